@@ -1,0 +1,80 @@
+#pragma once
+// Position, rotation (Euler degrees about x, y, z) and scale, in full 3D, through the parents.
+#include <string_view>
+
+#include "engine/base/math.hpp"
+#include "engine/core/component.hpp"
+
+namespace engine {
+
+class Transform : public Component {
+public:
+    Transform() = default;
+    Transform(const Transform& o);
+
+    [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p);
+    /// Euler degrees as set (not wrapped: 450 stays 450); applied z, then x, then y.
+    [[nodiscard]] Vec3 localEulerAngles() const { return localEuler_; }
+    void setLocalEulerAngles(Vec3 e);
+    [[nodiscard]] Quat localRotation() const;
+    void setLocalRotation(Quat q);
+    [[nodiscard]] Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
+
+    [[nodiscard]] Vec3 position() const;
+    void setPosition(Vec3 p);
+    [[nodiscard]] Quat rotation() const;
+    void setRotation(Quat q);
+    [[nodiscard]] Vec3 eulerAngles() const;
+    void setEulerAngles(Vec3 e);
+    /// World scale, ignoring rotation skew.
+    [[nodiscard]] Vec3 lossyScale() const;
+
+    [[nodiscard]] const Mat4& localToWorld() const;
+    [[nodiscard]] Mat4 worldToLocal() const;
+    [[nodiscard]] Vec3 transformPoint(Vec3 p) const;
+    [[nodiscard]] Vec3 inverseTransformPoint(Vec3 p) const;
+    [[nodiscard]] Vec3 transformDirection(Vec3 d) const;
+    [[nodiscard]] Vec3 right() const;
+    [[nodiscard]] Vec3 up() const;
+    [[nodiscard]] Vec3 forward() const;
+    void translate(Vec3 delta);
+    void rotate(Vec3 eulerDelta);
+
+    [[nodiscard]] Transform* parent() const;
+    /// Re-parents; with worldPositionStays the world pose is kept, else the local one.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    [[nodiscard]] int childCount() const;
+    [[nodiscard]] Transform* child(int index) const;
+    /// Finds a descendant by a path of names separated by '/', inactive ones included.
+    [[nodiscard]] Transform* find(std::string_view path) const;
+    [[nodiscard]] int siblingIndex() const;
+    void setSiblingIndex(int index);
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    void setAsLastSibling();
+    [[nodiscard]] bool isChildOf(const Transform& ancestor) const;
+
+    /// Counts every change that may have moved this transform in the world (its own or a parent's).
+    [[nodiscard]] std::uint64_t poseVersion() const;
+
+    [[nodiscard]] bool receivesFrameCalls() const override { return false; }
+
+    /// Marks the cached world matrix of this transform and its descendants stale.
+    void markDirty();
+
+private:
+    Vec3 localPosition_{0, 0, 0};
+    Vec3 localEuler_{0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    mutable Mat4 world_{1.f};
+    mutable bool dirty_ = true;
+    std::uint64_t version_ = 0;
+};
+
+/// Quaternion from Euler degrees applied z, then x, then y.
+Quat eulerToQuat(Vec3 degrees);
+/// Euler degrees (each in 0..360) of a rotation, inverse of eulerToQuat.
+Vec3 quatToEuler(Quat q);
+
+}  // namespace engine

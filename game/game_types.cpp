@@ -1,0 +1,5 @@
+#include "game/game_types.hpp"
+
+namespace game {
+void registerGameTypes() {}
+}  // namespace game
