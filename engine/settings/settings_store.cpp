@@ -137,10 +137,11 @@ std::optional<std::string> headerProblem(const std::string& path) {
     const auto size = fs::file_size(path, ec);
     if (ec || size == 0) return std::nullopt;
     static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating zero
-    char head[sizeof kMagic] = {};
     std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;  // unreadable is not damaged: SQLite reports why it cannot open it
+    char head[sizeof kMagic] = {};
     in.read(head, sizeof head);
-    if (!in || std::memcmp(head, kMagic, sizeof kMagic) != 0) return "not an SQLite database";
+    if (in.gcount() != sizeof head || std::memcmp(head, kMagic, sizeof kMagic) != 0) return "not an SQLite database";
     return std::nullopt;
 }
 
@@ -350,12 +351,12 @@ void SettingsStore::deleteKey(std::string_view key) {
     if (const auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
     if (!delete_) return;
     bindText(delete_, 1, key);
-    step(delete_, "delete \"" + std::string(key) + "\"");
+    step(delete_, "delete", key);
 }
 
 void SettingsStore::deleteAll() {
     cache_.clear();
-    if (deleteAll_) step(deleteAll_, "delete all settings");
+    if (deleteAll_) step(deleteAll_, "delete all settings", std::nullopt);
 }
 
 std::optional<SettingValue> SettingsStore::get(std::string_view key) const {
@@ -370,22 +371,24 @@ const std::string& SettingsStore::path() const { return path_; }
 
 void SettingsStore::write(std::string_view key, SettingValue value) {
     // The cache takes the value even if the file refuses it, so the running game stays consistent.
-    if (auto it = cache_.find(key); it != cache_.end())
-        it->second = value;
+    auto it = cache_.find(key);
+    if (it != cache_.end())
+        it->second = std::move(value);
     else
-        cache_.emplace(std::string(key), value);
+        it = cache_.emplace(std::string(key), std::move(value)).first;
     if (!upsert_) return;
+    const SettingValue& v = it->second;  // outlives the step, as SQLITE_STATIC needs
     bindText(upsert_, 1, key);
-    sqlite3_bind_text(upsert_, 2, typeName(value.type), -1, SQLITE_STATIC);
-    switch (value.type) {
-        case SettingType::Int: sqlite3_bind_int64(upsert_, 3, value.i); break;
-        case SettingType::Float: sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(value.f)); break;
-        case SettingType::String: bindText(upsert_, 3, value.s); break;
+    sqlite3_bind_text(upsert_, 2, typeName(v.type), -1, SQLITE_STATIC);
+    switch (v.type) {
+        case SettingType::Int: sqlite3_bind_int64(upsert_, 3, v.i); break;
+        case SettingType::Float: sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(v.f)); break;
+        case SettingType::String: bindText(upsert_, 3, v.s); break;
     }
-    step(upsert_, "save \"" + std::string(key) + "\"");
+    step(upsert_, "save", key);
 }
 
-bool SettingsStore::step(sqlite3_stmt* stmt, std::string_view what) {
+bool SettingsStore::step(sqlite3_stmt* stmt, std::string_view action, std::optional<std::string_view> key) {
     // One statement in autocommit mode: committed (or rolled back) before this returns.
     const int rc = sqlite3_step(stmt);
     const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
@@ -393,7 +396,8 @@ bool SettingsStore::step(sqlite3_stmt* stmt, std::string_view what) {
     sqlite3_clear_bindings(stmt);
     if (rc == SQLITE_DONE) return true;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    log::error("Settings store ", path_.empty() ? "(memory)" : path_, ": could not ", what, ": ", message);
+    log::error("Settings store ", path_.empty() ? "(memory)" : path_, ": could not ", action,
+               key ? " \"" + std::string(*key) + "\"" : std::string(), ": ", message);
     return false;
 }
 

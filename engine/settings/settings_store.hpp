@@ -67,7 +67,7 @@ public:
 private:
     SettingsStore(sqlite3* db, std::string path);
     void write(std::string_view key, SettingValue value);
-    bool step(sqlite3_stmt* stmt, std::string_view what);
+    bool step(sqlite3_stmt* stmt, std::string_view action, std::optional<std::string_view> key);
 
     sqlite3* db_ = nullptr;  // null only if even an in-memory database could not be made
     sqlite3_stmt* upsert_ = nullptr;
