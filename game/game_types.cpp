@@ -1,5 +1,11 @@
 #include "game/game_types.hpp"
 
+#include "engine/core/registry.hpp"
+#include "game/pet/pet.hpp"
+
 namespace game {
-void registerGameTypes() {}
+void registerGameTypes() {
+    auto& r = engine::TypeRegistry::global();
+    registerPet(r);
+}
 }  // namespace game

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors and the sanitizers, and
+# runs every test. The last lines are CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+jobs="$(nproc)"
+cmake --preset asan -DWOBBLE_WERROR=ON >/dev/null
+cmake --build --preset asan -j"$jobs"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=0
+ctest --preset asan -j"$jobs"
