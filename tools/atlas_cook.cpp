@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,10 +165,20 @@ int main(int argc, char** argv) {
     fs::create_directories(outDir);
     // One page or sprite a line: small diffs when art changes, easy to read by eye.
     std::string text = "{\n \"version\": 1,\n \"pages\": [\n";
+    // PNG encoding is most of the cook's time; pages are independent, so encode them side by side.
+    std::vector<std::future<std::string>> saves;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        saves.push_back(std::async(std::launch::async, [&, p] {
+            std::string why;
+            pages[p].savePng(outDir / ("page" + std::to_string(p) + ".png"), &why);
+            return why;
+        }));
+    std::string saveError;
+    for (auto& save : saves)
+        if (std::string why = save.get(); !why.empty()) saveError = why;
+    if (!saveError.empty()) die(saveError);
     for (std::size_t p = 0; p < pages.size(); ++p) {
         std::string file = "page" + std::to_string(p) + ".png";
-        std::string why;
-        if (!pages[p].savePng(outDir / file, &why)) die(why);
         nlohmann::ordered_json page = {{"file", file}, {"width", pages[p].width}, {"height", pages[p].height}};
         text += "  " + page.dump() + (p + 1 < pages.size() ? ",\n" : "\n");
     }
