@@ -6,7 +6,6 @@
 #include <regex>
 #include <sstream>
 
-#include "engine/assets/image.hpp"
 #include "engine/assets/temp_dir.hpp"
 #include "engine/base/log.hpp"
 
@@ -127,10 +126,13 @@ TEST(CookedAtlas, HoldsEveryArtSourceWithItsPivotOnValidPages) {
 
     // Pages on disk match the index, and no two sprites (with their padding) share pixels.
     for (int p = 0; p < static_cast<int>(index->pages().size()); ++p) {
-        auto image = engine::Image::loadPng(index->pagePath(p));
-        ASSERT_TRUE(image) << index->pagePath(p);
-        EXPECT_EQ(image->width, index->pages()[p].width);
-        EXPECT_EQ(image->height, index->pages()[p].height);
+        // The size from the PNG header (IHDR), without decoding megabytes of pixels.
+        std::ifstream png(index->pagePath(p), std::ios::binary);
+        unsigned char header[24] = {};
+        ASSERT_TRUE(png.read(reinterpret_cast<char*>(header), sizeof header)) << index->pagePath(p);
+        auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+        EXPECT_EQ(be32(16), index->pages()[p].width);
+        EXPECT_EQ(be32(20), index->pages()[p].height);
     }
     const auto& all = index->sprites();
     for (std::size_t i = 0; i < all.size(); ++i)
