@@ -12,6 +12,8 @@ Engine* gEngine = nullptr;
 
 Engine* Engine::current() { return gEngine; }
 
+Engine::Engine() = default;
+
 Engine::~Engine() {
     if (world_) {
         world_->makeCurrent();

@@ -24,7 +24,7 @@ struct EngineConfig {
 
 class Engine {
 public:
-    Engine() = default;
+    Engine();
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

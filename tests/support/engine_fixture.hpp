@@ -10,7 +10,7 @@
 namespace testing_support {
 
 class EngineFixture : public ::testing::Test {
-protected:
+public:
     EngineFixture() {
         std::string error;
         engine::EngineConfig cfg;
