@@ -80,6 +80,17 @@ void readAttributes(Sprite& s) {
         scale = v[0];
     }
     s.ppu *= scale;
+
+    // The PNG must be drawn at that scale, or the sprite would show at the wrong world size.
+    std::vector<double> width;
+    std::string widthText = root.attribute("width").value();
+    if (widthText.size() > 2 && widthText.ends_with("px")) widthText.resize(widthText.size() - 2);
+    if (parseNumbers(widthText.c_str(), width) && width.size() == 1 && width[0] > 0.0) {
+        const double expected = width[0] * scale;
+        if (std::abs(s.image.width - expected) > 1.0)
+            die(s.svg.string() + ": drawn " + std::to_string(s.image.width) + " px wide, expected " +
+                std::to_string(static_cast<int>(expected + 0.5)) + " (width x data-scale)");
+    }
 }
 
 std::vector<Sprite> readManifest(const fs::path& manifest) {
