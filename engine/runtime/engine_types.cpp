@@ -2,6 +2,8 @@
 
 #include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/drawable.hpp"
 #include "engine/runtime/engine.hpp"
 
 namespace engine {
@@ -10,6 +12,8 @@ void registerEngineTypes() {
     auto& r = TypeRegistry::global();
     r.add<Transform>("Transform");
     registerSkeletonAnimation(r);
+    registerCamera(r);
+    registerDrawable(r);
 }
 
 void installEngineServices(Engine& /*engine*/) {
