@@ -141,12 +141,22 @@ void drawSprite(Image& out, const Sprite& s, const engine::Affine2& toPixels, gl
         }
 }
 
-std::vector<float> parseTimes(const std::string& list) {
-    std::vector<float> times;
+struct Frame {
+    std::string anim;  // empty: the setup pose
+    float time = 0.0f;
+};
+
+// "0,0.5" (times of --anim) or "idle@0,happy@0.4" (an animation per frame).
+std::vector<Frame> parseFrames(const std::string& list, const std::string& anim) {
+    std::vector<Frame> frames;
     std::stringstream in(list);
     std::string item;
-    while (std::getline(in, item, ',')) times.push_back(std::stof(item));
-    return times;
+    while (std::getline(in, item, ',')) {
+        const auto at = item.find('@');
+        if (at == std::string::npos) frames.push_back({anim, std::stof(item)});
+        else frames.push_back({item.substr(0, at), std::stof(item.substr(at + 1))});
+    }
+    return frames;
 }
 
 }  // namespace
@@ -154,19 +164,19 @@ std::vector<float> parseTimes(const std::string& list) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: rig_preview RIG.json OUT.png [--anim NAME] [--times 0,0.5] [--loop] [--ppu 100]\n"
-                     "       [--frame W H] [--art DIR]\n");
+                     "usage: rig_preview RIG.json OUT.png [--anim NAME] [--times 0,0.5 | --times idle@0,sad@1] [--loop]\n"
+                     "       [--ppu 100]"
+                     " [--frame W H] [--art DIR]\n");
         return 2;
     }
-    std::string anim;
-    std::vector<float> times{0.0f};
+    std::string anim, timeList = "0";
     bool loop = false;
     float ppu = 100.0f;
     int fw = 520, fh = 520;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--anim" && i + 1 < argc) anim = argv[++i];
-        else if (a == "--times" && i + 1 < argc) times = parseTimes(argv[++i]);
+        else if (a == "--times" && i + 1 < argc) timeList = argv[++i];
         else if (a == "--loop") loop = true;
         else if (a == "--ppu" && i + 1 < argc) ppu = std::stof(argv[++i]);
         else if (a == "--frame" && i + 2 < argc) fw = std::stoi(argv[++i]), fh = std::stoi(argv[++i]);
@@ -175,14 +185,15 @@ int main(int argc, char** argv) {
     engine::RigLoadResult loaded = engine::loadRigFile(argv[1]);
     if (!loaded.ok()) return 1;
     engine::RigPose pose(loaded.rig);
-    const engine::RigAnimation* animation = anim.empty() ? nullptr : loaded.rig->findAnimation(anim);
-    if (!anim.empty() && !animation) {
-        std::fprintf(stderr, "rig_preview: no animation %s\n", anim.c_str());
-        return 1;
-    }
+    const std::vector<Frame> frames = parseFrames(timeList, anim);
+    for (const Frame& f : frames)
+        if (!f.anim.empty() && !loaded.rig->findAnimation(f.anim)) {
+            std::fprintf(stderr, "rig_preview: no animation %s\n", f.anim.c_str());
+            return 1;
+        }
 
     Image out;
-    out.w = fw * static_cast<int>(times.size());
+    out.w = fw * static_cast<int>(frames.size());
     out.h = fh;
     out.rgba.assign(static_cast<size_t>(out.w * out.h * 4), 0.0f);
     for (int y = 0; y < out.h; ++y)
@@ -193,9 +204,9 @@ int main(int argc, char** argv) {
             const glm::vec3 c = edge ? glm::vec3(0.6f) : ground ? glm::vec3(0.85f, 0.95f, 0.8f) : glm::vec3(0.85f, 0.95f, 1.0f);
             d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = 1.0f;
         }
-    for (size_t f = 0; f < times.size(); ++f) {
-        if (animation) pose.apply(*animation, times[f], loop);
-        else pose.setToSetupPose();
+    for (size_t f = 0; f < frames.size(); ++f) {
+        if (frames[f].anim.empty()) pose.setToSetupPose();
+        else pose.apply(frames[f].anim, frames[f].time, loop);
         // Rig space (y up, feet at 0) to this frame's pixels.
         const engine::Affine2 toPixels{{ppu, 0.0f}, {0.0f, -ppu}, {fw * (f + 0.5f), fh - 60.0f}};
         for (int s = 0; s < static_cast<int>(loaded.rig->slots.size()); ++s) {
