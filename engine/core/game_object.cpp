@@ -21,8 +21,13 @@ Scene* GameObject::scene() const {
 }
 
 std::string GameObject::path() const {
+    std::vector<const std::string*> names;
+    for (const GameObject* g = this; g; g = g->parent_) names.push_back(&g->name_);
     std::string p;
-    for (const GameObject* g = this; g; g = g->parent_) p = "/" + g->name_ + p;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        p += '/';
+        p += **it;
+    }
     return p;
 }
 
