@@ -3,7 +3,7 @@
 //   g++ -std=c++20 -O2 -I. tools/rig_preview.cpp engine/anim/rig_data.cpp engine/anim/rig_pose.cpp
 //       engine/base/log.cpp -o build/rig_preview
 //   build/rig_preview data/rigs/pet.json /tmp/idle.png --anim idle --times 0,0.5,1,1.5
-// Sprites are found as data/art/**/<sprite name>.svg and rasterised with rsvg-convert at 100 px a unit.
+// Sprites are read from data/art/<sprite name>.svg and rasterised with rsvg-convert at 100 px a unit.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -45,13 +45,10 @@ fs::path gArtRoot = "data/art";
 fs::path gCache = fs::temp_directory_path() / "rig_preview";
 std::map<std::string, Sprite, std::less<>> gSprites;
 
+// A sprite's name is its SVG's path under data/art without the extension, as the atlas cook names it.
 fs::path findSvg(std::string_view name) {
-    const std::string tail = "/" + std::string(name) + ".svg";
-    for (const auto& e : fs::recursive_directory_iterator(gArtRoot)) {
-        const std::string p = e.path().generic_string();
-        if (p.size() >= tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0) return e.path();
-    }
-    return {};
+    fs::path p = gArtRoot / (std::string(name) + ".svg");
+    return fs::exists(p) ? p : fs::path{};
 }
 
 glm::vec2 readPivot(const fs::path& svg) {

@@ -25,15 +25,12 @@ std::shared_ptr<const RigData> loadRig(const char* name) {
     return r.rig;
 }
 
-// Sprites are cooked from data/art/**/<sprite name>.svg.
+// A sprite's name is its SVG's path under data/art, without the extension ("pet/body").
 std::set<std::string> spritesWithArt() {
     std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(kData / "art")) {
-        if (e.path().extension() != ".svg") continue;
-        const std::string rel = fs::relative(e.path(), kData / "art").replace_extension().generic_string();
-        for (size_t slash = 0; slash != std::string::npos; slash = rel.find('/', slash + 1))
-            names.insert(rel.substr(slash == 0 ? 0 : slash + 1));
-    }
+    for (const auto& e : fs::recursive_directory_iterator(kData / "art"))
+        if (e.path().extension() == ".svg")
+            names.insert(fs::relative(e.path(), kData / "art").replace_extension().generic_string());
     return names;
 }
 
@@ -107,9 +104,9 @@ TEST(RigAssets, UnicornIdlesAndGetsSmashed) {
     ASSERT_NE(rig->findAnimation("smashed"), nullptr);
     RigPose pose(rig);
     pose.apply("smashed", 0.3f, true);
-    EXPECT_EQ(pose.slotSprite(rig->findSlot("eye_l")), "unicorn/eye_x");
+    EXPECT_EQ(pose.slotSprite(rig->findSlot("eye_l")), "mg_whack/unicorn/eye_x");
     pose.apply("idle", 0.3f, true);
-    EXPECT_EQ(pose.slotSprite(rig->findSlot("eye_l")), "unicorn/eye");
+    EXPECT_EQ(pose.slotSprite(rig->findSlot("eye_l")), "mg_whack/unicorn/eye");
 }
 
 TEST(RigAssets, EveryRigLoopsSeamlesslyAndNamesOnlySpritesWithArt) {
