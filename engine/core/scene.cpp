@@ -132,6 +132,7 @@ bool SceneManager::switchTo(const Entry& e) {
     }
     world_.endBatch();
     lastError_.clear();
+    world_.counters().count("scene:" + name);
     sceneLoaded.invoke(*raw);
     return true;
 }

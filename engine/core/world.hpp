@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/event_counters.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/ref.hpp"
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] SettingsStore& settings() { return *settings_; }
     [[nodiscard]] SequenceScheduler& sequences() { return sequences_; }
     [[nodiscard]] SceneManager& scenes() { return scenes_; }
+    /// How often things happened (sounds by tag, vibrations, scene loads, ...).
+    [[nodiscard]] EventCounters& counters() { return counters_; }
 
     // ---- objects
     /// A new active object at the root of the active scene, or under `parent`.
@@ -117,6 +120,8 @@ public:
     void beginBatch() { ++batchDepth_; }
     void endBatch();
     [[nodiscard]] bool inBatch() const { return batchDepth_ > 0; }
+    /// Drops the batch without waking anything (a scene that failed to build, validation).
+    void abortBatch();
 
     // ---- frame steps, in the order the frame loop calls them
     void advanceTime(float realDt);
@@ -166,7 +171,6 @@ private:
     std::unique_ptr<Scene> makeScene(const std::string& name, int index);
     void clearLoadedScenes();
     void compactFrameComponents();
-    void abortBatch();
 
     std::unique_ptr<SettingsStore> ownedSettings_;
     SettingsStore* settings_;
@@ -174,6 +178,7 @@ private:
     Random random_;
     SequenceScheduler sequences_;
     SceneManager scenes_;
+    EventCounters counters_;
     std::vector<std::unique_ptr<Scene>> loaded_;
     std::unique_ptr<Scene> persistent_;
     std::vector<Component*> frameComponents_;

@@ -1,0 +1,512 @@
+#include "engine/scene/scene_loader.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "engine/base/log.hpp"
+#include "engine/core/world.hpp"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+std::string LoadError::text() const {
+    std::string s = file;
+    if (!objectPath.empty()) s += ": " + objectPath;
+    if (!field.empty()) s += ": " + field;
+    return s + ": " + message;
+}
+
+namespace {
+
+bool plainName(const std::string& n) {
+    return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos &&
+           n.find("..") == std::string::npos;
+}
+
+/// Reads and parses a JSON file; a parse error reports the line and column.
+std::unique_ptr<Json> readJson(const fs::path& path, const std::string& shown, std::vector<LoadError>& errors) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        errors.push_back({shown, "", "", "cannot open the file"});
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    try {
+        return std::make_unique<Json>(Json::parse(text));
+    } catch (const Json::parse_error& e) {
+        std::size_t line = 1, col = 1;
+        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        errors.push_back({shown, "", "",
+                          "malformed JSON at line " + std::to_string(line) + " column " + std::to_string(col)});
+        return nullptr;
+    }
+}
+
+struct Pending {
+    Component* component;
+    const TypeInfo* type;
+    const Json* data;
+    std::string file;
+    std::string path;
+};
+
+class Build;
+
+class LocalResolver : public ReferenceResolver {
+public:
+    LocalResolver(Build& b, GameObject* self) : build_(b), self_(self) {}
+    Object* resolve(std::string_view ref, std::string_view type, std::string& error) override;
+
+private:
+    Build& build_;
+    GameObject* self_;
+};
+
+class Build {
+public:
+    Build(World& w, std::string dataDir, std::vector<LoadError>& errors)
+        : world(w), dataDir(std::move(dataDir)), errors(errors) {}
+
+    World& world;
+    std::string dataDir;
+    std::vector<LoadError>& errors;
+    std::vector<Pending> pending;
+    std::vector<std::string> templateStack;
+    std::vector<GameObject*> roots;
+    std::vector<std::unique_ptr<Json>> docs;
+    std::map<std::string, GameObject*> templateHolders;
+    GameObject* hiddenRoot = nullptr;
+
+    void error(const std::string& file, const std::string& path, const std::string& field, const std::string& msg) {
+        errors.push_back({file, path, field, msg});
+    }
+
+    const Json* loadTemplate(const std::string& name, const std::string& file, const std::string& path,
+                             std::string& templateFile) {
+        if (!plainName(name)) {
+            error(file, path, "template", "\"" + name + "\" is not a plain template name");
+            return nullptr;
+        }
+        templateFile = "templates/" + name + ".json";
+        auto doc = readJson(fs::path(dataDir) / "templates" / (name + ".json"), templateFile, errors);
+        if (!doc) return nullptr;
+        docs.push_back(std::move(doc));
+        return docs.back().get();
+    }
+
+    static void readTransform(const Json& t, Transform& tr, const std::string& file, const std::string& path,
+                              Build& b) {
+        if (!t.is_object()) {
+            b.error(file, path, "transform", "expected an object with position, rotation, scale");
+            return;
+        }
+        for (const auto& [k, v] : t.items()) {
+            Vec3 value{};
+            try {
+                FieldTraits<Vec3>::fromJson(v, value, nullptr);
+            } catch (const FieldError& e) {
+                b.error(file, path, "transform." + k, e.what());
+                continue;
+            }
+            if (k == "position") {
+                tr.setLocalPosition(value);
+            } else if (k == "rotation") {
+                tr.setLocalEulerAngles(value);
+            } else if (k == "scale") {
+                if (v.is_array() && v.size() == 2) value.z = 1;
+                tr.setLocalScale(value);
+            } else {
+                b.error(file, path, "transform." + k, "unknown transform field");
+            }
+        }
+    }
+
+    GameObject* buildObject(const Json& j, Transform* parent, const std::string& file, const std::string& parentPath) {
+        if (!j.is_object()) {
+            error(file, parentPath, "", "expected an object, got " + j.dump());
+            return nullptr;
+        }
+        if (j.contains("template")) return buildInstance(j, parent, file, parentPath);
+        static const char* known[] = {"name", "tag", "layer", "active", "transform", "components", "children"};
+        const std::string name = j.value("name", std::string("GameObject"));
+        const std::string path = parentPath + "/" + name;
+        for (const auto& [k, v] : j.items())
+            if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) == std::end(known))
+                error(file, path, k, "unknown object field");
+        if (j.contains("name") && !j["name"].is_string()) error(file, path, "name", "expected a string");
+        GameObject* g = world.createObject(name, parent);
+        if (!parent) roots.push_back(g);
+        applyHeader(j, *g, file, path);
+        if (j.contains("components")) {
+            const Json& comps = j["components"];
+            if (!comps.is_array()) {
+                error(file, path, "components", "expected a list");
+            } else {
+                for (const Json& c : comps) addComponent(c, *g, file, path);
+            }
+        }
+        buildChildren(j, *g, file, path);
+        return g;
+    }
+
+    void applyHeader(const Json& j, GameObject& g, const std::string& file, const std::string& path) {
+        if (j.contains("tag")) {
+            if (j["tag"].is_string()) {
+                g.setTag(j["tag"].get<std::string>());
+            } else {
+                error(file, path, "tag", "expected a string");
+            }
+        }
+        if (j.contains("layer")) {
+            if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32) {
+                g.setLayer(j["layer"].get<int>());
+            } else {
+                error(file, path, "layer", "expected a layer number 0..31");
+            }
+        }
+        if (j.contains("transform")) readTransform(j["transform"], g.transform(), file, path, *this);
+        if (j.contains("active")) {
+            if (j["active"].is_boolean()) {
+                g.setActive(j["active"].get<bool>());
+            } else {
+                error(file, path, "active", "expected true or false");
+            }
+        }
+    }
+
+    void buildChildren(const Json& j, GameObject& g, const std::string& file, const std::string& path) {
+        if (!j.contains("children")) return;
+        const Json& kids = j["children"];
+        if (!kids.is_array()) {
+            error(file, path, "children", "expected a list");
+            return;
+        }
+        for (const Json& k : kids) buildObject(k, &g.transform(), file, path);
+    }
+
+    void addComponent(const Json& c, GameObject& g, const std::string& file, const std::string& path) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            error(file, path, "components", "a component needs a \"type\"");
+            return;
+        }
+        const std::string typeName = c["type"].get<std::string>();
+        const TypeInfo* t = TypeRegistry::global().find(typeName);
+        if (!t) {
+            error(file, path, typeName, "unknown component type");
+            return;
+        }
+        if (!t->create) {
+            error(file, path, typeName, "this component type cannot be made from data");
+            return;
+        }
+        Component* comp = g.attachComponent(t->create());
+        pending.push_back({comp, t, &c, file, path});
+    }
+
+    GameObject* buildInstance(const Json& j, Transform* parent, const std::string& file, const std::string& parentPath) {
+        const std::string tname = j["template"].is_string() ? j["template"].get<std::string>() : "";
+        const std::string shownName = j.value("name", tname);
+        const std::string path = parentPath + "/" + shownName;
+        if (tname.empty()) {
+            error(file, path, "template", "expected a template name");
+            return nullptr;
+        }
+        static const char* known[] = {"template", "name", "tag", "layer", "active", "transform", "set", "children"};
+        for (const auto& [k, v] : j.items())
+            if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) == std::end(known))
+                error(file, path, k, "unknown field of a template instance");
+        if (std::find(templateStack.begin(), templateStack.end(), tname) != templateStack.end()) {
+            error(file, path, "template", "template \"" + tname + "\" includes itself");
+            return nullptr;
+        }
+        std::string tfile;
+        const Json* doc = loadTemplate(tname, file, path, tfile);
+        if (!doc) return nullptr;
+        templateStack.push_back(tname);
+        GameObject* g = buildObject(*doc, parent, tfile, parentPath);
+        templateStack.pop_back();
+        if (!g) return nullptr;
+        if (j.contains("name") && j["name"].is_string()) g->setName(j["name"].get<std::string>());
+        applyHeader(j, *g, file, path);
+        if (j.contains("set")) {
+            const Json& set = j["set"];
+            if (!set.is_object()) {
+                error(file, path, "set", "expected {\"child/path#Type\": {field: value}}");
+            } else {
+                for (const auto& [target, fields] : set.items()) applyOverride(*g, target, fields, file, path);
+            }
+        }
+        buildChildren(j, *g, file, path);
+        return g;
+    }
+
+    void applyOverride(GameObject& root, const std::string& target, const Json& fields, const std::string& file,
+                       const std::string& path) {
+        const auto hash = target.find('#');
+        const std::string rel = target.substr(0, hash);
+        const std::string typeName = hash == std::string::npos ? "" : target.substr(hash + 1);
+        Transform* t = (rel.empty() || rel == ".") ? &root.transform() : root.transform().find(rel);
+        if (!t) {
+            error(file, path, "set." + target, "no child \"" + rel + "\" in the template");
+            return;
+        }
+        const TypeInfo* info = TypeRegistry::global().find(typeName);
+        if (!info) {
+            error(file, path, "set." + target, "unknown component type \"" + typeName + "\"");
+            return;
+        }
+        for (const auto& c : t->gameObject().components()) {
+            if (info->isInstance && info->isInstance(*c)) {
+                pending.push_back({c.get(), TypeRegistry::global().of(*c), &fields, file, path + "/" + rel});
+                return;
+            }
+        }
+        error(file, path, "set." + target, "the template has no " + typeName + " there");
+    }
+
+    GameObject* templateHolder(const std::string& name, const std::string& file, const std::string& path) {
+        if (auto it = templateHolders.find(name); it != templateHolders.end()) return it->second;
+        if (!hiddenRoot) {
+            hiddenRoot = world.createObject("__templates");
+            hiddenRoot->setActive(false);
+        }
+        if (std::find(templateStack.begin(), templateStack.end(), name) != templateStack.end()) {
+            error(file, path, "", "template \"" + name + "\" refers to itself");
+            return nullptr;
+        }
+        std::string tfile;
+        const Json* doc = loadTemplate(name, file, path, tfile);
+        if (!doc) return nullptr;
+        templateStack.push_back(name);
+        GameObject* g = buildObject(*doc, &hiddenRoot->transform(), tfile, "/__templates");
+        templateStack.pop_back();
+        templateHolders[name] = g;
+        return g;
+    }
+
+    void applyPending() {
+        // Fields may name templates, which add more components: walk by index.
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            Pending p = pending[i];
+            LocalResolver resolver(*this, &p.component->gameObject());
+            for (const auto& [key, value] : p.data->items()) {
+                if (key == "type") continue;
+                if (key == "enabled") {
+                    if (value.is_boolean()) {
+                        p.component->setEnabled(value.get<bool>());
+                    } else {
+                        error(p.file, p.path, p.type->name + ".enabled", "expected true or false");
+                    }
+                    continue;
+                }
+                const FieldInfo* f = p.type->findField(key);
+                if (!f) {
+                    error(p.file, p.path, p.type->name + "." + key, "unknown field");
+                    continue;
+                }
+                try {
+                    f->set(*p.component, value, &resolver);
+                } catch (const FieldError& e) {
+                    error(p.file, p.path, p.type->name + "." + key, e.what());
+                } catch (const std::exception& e) {
+                    error(p.file, p.path, p.type->name + "." + key, e.what());
+                }
+            }
+        }
+    }
+
+    std::string currentFile;
+};
+
+Object* LocalResolver::resolve(std::string_view refText, std::string_view type, std::string& error) {
+    std::string ref(refText);
+    if (!ref.empty() && ref[0] == '@') ref.erase(0, 1);
+    std::string typeName;
+    if (auto h = ref.find('#'); h != std::string::npos) {
+        typeName = ref.substr(h + 1);
+        ref = ref.substr(0, h);
+    }
+    GameObject* target = nullptr;
+    if (ref.rfind("template:", 0) == 0) {
+        target = build_.templateHolder(ref.substr(9), "", self_ ? self_->path() : "");
+        if (!target) {
+            error = "template \"" + ref.substr(9) + "\" could not be loaded";
+            return nullptr;
+        }
+    } else if (!ref.empty() && ref[0] == '/') {
+        std::string rest = ref.substr(1);
+        const auto slash = rest.find('/');
+        const std::string first = rest.substr(0, slash);
+        rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+        for (GameObject* r : build_.roots)
+            if (r->name() == first) {
+                target = r;
+                break;
+            }
+        if (target && !rest.empty()) {
+            Transform* t = target->transform().find(rest);
+            target = t ? &t->gameObject() : nullptr;
+        }
+    } else {
+        target = self_;
+        std::stringstream ss(ref);
+        std::string part;
+        while (target && std::getline(ss, part, '/')) {
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                target = target->parent();
+                continue;
+            }
+            Transform* t = target->transform().find(part);
+            target = t ? &t->gameObject() : nullptr;
+        }
+    }
+    if (!target) {
+        error = "reference \"@" + std::string(refText.substr(refText.empty() || refText[0] != '@' ? 0 : 1)) +
+                "\" names nothing";
+        return nullptr;
+    }
+    if (typeName.empty()) return target;
+    const TypeInfo* info = TypeRegistry::global().find(typeName);
+    if (!info) {
+        error = "unknown component type \"" + typeName + "\" in reference";
+        return nullptr;
+    }
+    if (typeName == "Transform") return &target->transform();
+    for (const auto& c : target->components())
+        if (info->isInstance && info->isInstance(*c)) return c.get();
+    error = "no " + typeName + " on " + target->path();
+    (void)type;
+    return nullptr;
+}
+
+}  // namespace
+
+SceneLoader::SceneLoader(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+
+bool SceneLoader::loadSceneFile(World& world, const std::string& sceneName, std::vector<LoadError>& errors) {
+    const std::size_t before = errors.size();
+    if (!plainName(sceneName)) {
+        errors.push_back({sceneName, "", "", "not a plain scene name"});
+        return false;
+    }
+    const std::string shown = "scenes/" + sceneName + ".json";
+    auto doc = readJson(fs::path(dataDir_) / "scenes" / (sceneName + ".json"), shown, errors);
+    if (!doc) return false;
+    if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
+        errors.push_back({shown, "", "objects", "a scene file is {\"objects\": [...]}"});
+        return false;
+    }
+    for (const auto& [k, v] : doc->items())
+        if (k != "objects" && k != "comment") errors.push_back({shown, "", k, "unknown scene field"});
+    Build b(world, dataDir_, errors);
+    for (const Json& o : (*doc)["objects"]) b.buildObject(o, nullptr, shown, "");
+    b.applyPending();
+    return errors.size() == before;
+}
+
+GameObject* SceneLoader::instantiateTemplate(World& world, const std::string& templateName, Transform* parent,
+                                             std::vector<LoadError>& errors) {
+    const std::size_t before = errors.size();
+    Build b(world, dataDir_, errors);
+    world.beginBatch();
+    std::string tfile;
+    GameObject* g = nullptr;
+    if (const Json* doc = b.loadTemplate(templateName, "", "", tfile)) {
+        b.templateStack.push_back(templateName);
+        g = b.buildObject(*doc, parent, tfile, parent ? parent->gameObject().path() : "");
+        b.templateStack.pop_back();
+        b.applyPending();
+    }
+    if (errors.size() != before) {
+        world.abortBatch();
+        if (g) world.destroy(g);
+        return nullptr;
+    }
+    world.endBatch();
+    return g;
+}
+
+bool SceneLoader::registerScenes(SceneManager& scenes, std::vector<LoadError>& errors) {
+    const std::size_t before = errors.size();
+    auto index = readJson(fs::path(dataDir_) / "scenes" / "index.json", "scenes/index.json", errors);
+    if (!index) return false;
+    if (!index->is_object() || !index->contains("scenes") || !(*index)["scenes"].is_array()) {
+        errors.push_back({"scenes/index.json", "", "scenes", "expected {\"scenes\": [names...]}"});
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const Json& n : (*index)["scenes"]) {
+        if (!n.is_string() || !plainName(n.get<std::string>())) {
+            errors.push_back({"scenes/index.json", "", "scenes", "expected scene names, got " + n.dump()});
+            continue;
+        }
+        names.push_back(n.get<std::string>());
+    }
+    scenes.setSceneList(names);
+    for (const auto& name : names) {
+        if (!fs::exists(fs::path(dataDir_) / "scenes" / (name + ".json"))) continue;
+        scenes.registerScene(name, [this, name](World& w, Scene&, std::string& error) {
+            std::vector<LoadError> errs;
+            const bool ok = loadSceneFile(w, name, errs);
+            for (const auto& e : errs) error += (error.empty() ? "" : "\n") + e.text();
+            return ok;
+        });
+    }
+    return errors.size() == before;
+}
+
+std::vector<LoadError> SceneLoader::validateAll() {
+    std::vector<LoadError> errors;
+    World* previous = World::current();
+    {
+        World scratch;
+        scratch.makeCurrent();
+        SceneManager& sm = scratch.scenes();
+        registerScenes(sm, errors);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fs::path(dataDir_) / "scenes", ec)) {
+            if (entry.path().extension() != ".json" || entry.path().stem() == "index") continue;
+            scratch.beginBatch();
+            loadSceneFile(scratch, entry.path().stem().string(), errors);
+            scratch.abortBatch();  // validation builds, it never runs game code
+            scratch.clear();
+        }
+        for (const auto& entry : fs::directory_iterator(fs::path(dataDir_) / "templates", ec)) {
+            if (entry.path().extension() != ".json") continue;
+            scratch.beginBatch();
+            Build b(scratch, dataDir_, errors);
+            std::string tfile;
+            const std::string name = entry.path().stem().string();
+            if (const Json* doc = b.loadTemplate(name, "", "", tfile)) {
+                b.templateStack.push_back(name);
+                b.buildObject(*doc, nullptr, tfile, "");
+                b.applyPending();
+            }
+            scratch.abortBatch();
+            scratch.clear();
+        }
+    }
+    if (previous) previous->makeCurrent();
+    return errors;
+}
+
+SceneLoader& defaultSceneLoader() {
+    static SceneLoader loader(WOBBLE_DATA_DIR);
+    return loader;
+}
+
+}  // namespace engine
