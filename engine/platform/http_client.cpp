@@ -142,7 +142,7 @@ bool parseHttpUrl(const std::string& url, HttpUrl& out, std::string& error) {
     const std::string authority = rest.substr(0, authEnd);
     std::string target = authEnd == std::string::npos ? "/" : rest.substr(authEnd);
     if (const std::size_t hash = target.find('#'); hash != std::string::npos) target.erase(hash);
-    if (target.empty() || target[0] != '/') target.insert(0, "/");
+    if (target.empty() || target[0] != '/') target = std::string("/") + target;
     if (authority.find('@') != std::string::npos) {
         error = "credentials in URLs are not supported";
         return false;

@@ -39,7 +39,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
     : renderer_(renderer), ownedSurface_(ownedSurface) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // Probe once whether this backend takes the premultiplied blend.
-    if (SDL_Texture* probe = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+    if (SDL_Texture* probe = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
         premultiplied_ = SDL_SetTextureBlendMode(probe, premultipliedBlend()) == 0;
         SDL_DestroyTexture(probe);
     }
@@ -61,7 +61,8 @@ std::string SdlRenderer::name() const {
 }
 
 bool SdlRenderer::useOffscreenTarget(int w, int h) {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    // Opaque like a window's back buffer: read-back pixels always have alpha 255.
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!t) {
         log::error("renderer: cannot create a ", w, "x", h, " target: ", SDL_GetError());
         return false;
@@ -83,23 +84,22 @@ bool SdlRenderer::useOffscreenTarget(int w, int h) {
 }
 
 bool SdlRenderer::upload(const Texture& t, const std::uint8_t* rgba) {
-    const std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
-    const std::uint8_t* src = rgba;
+    // ARGB8888 words are what SDL's software blitters are fastest with; GPU renderers take them too.
+    const std::size_t count = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h);
+    uploadScratch_.resize(count);
+    std::uint32_t* out = uploadScratch_.data();
     if (!rgba) {
-        uploadScratch_.assign(bytes, 0);
-        src = uploadScratch_.data();
-    } else if (premultiplied_) {
-        uploadScratch_.resize(bytes);
-        for (std::size_t i = 0; i < bytes; i += 4) {
-            const std::uint8_t a = rgba[i + 3];
-            uploadScratch_[i] = mulAlpha(rgba[i], a);
-            uploadScratch_[i + 1] = mulAlpha(rgba[i + 1], a);
-            uploadScratch_[i + 2] = mulAlpha(rgba[i + 2], a);
-            uploadScratch_[i + 3] = a;
+        std::fill(out, out + count, 0u);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* p = rgba + i * 4;
+            const std::uint8_t a = p[3];
+            std::uint32_t r = p[0], g = p[1], b = p[2];
+            if (premultiplied_) r = mulAlpha(p[0], a), g = mulAlpha(p[1], a), b = mulAlpha(p[2], a);
+            out[i] = (std::uint32_t{a} << 24) | (r << 16) | (g << 8) | b;
         }
-        src = uploadScratch_.data();
     }
-    if (SDL_UpdateTexture(t.handle, nullptr, src, t.w * 4) != 0) {
+    if (SDL_UpdateTexture(t.handle, nullptr, out, t.w * 4) != 0) {
         log::error("renderer: texture upload failed: ", SDL_GetError());
         return false;
     }
@@ -111,7 +111,7 @@ TextureId SdlRenderer::createTexture(int w, int h, const std::uint8_t* rgba, boo
         log::error("renderer: refused a texture of ", w, "x", h);
         return 0;
     }
-    SDL_Texture* handle = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* handle = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!handle) {
         log::error("renderer: cannot create a ", w, "x", h, " texture: ", SDL_GetError());
         return 0;

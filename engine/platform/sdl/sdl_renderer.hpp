@@ -63,7 +63,7 @@ private:
     bool drawingDisabled_ = false;  // empty viewport or clip: SDL would treat those as "no clip"
     bool premultiplied_ = false;
     bool reportedDrawError_ = false;
-    std::vector<std::uint8_t> uploadScratch_;
+    std::vector<std::uint32_t> uploadScratch_;
     std::vector<SDL_Color> colorScratch_;
 };
 
