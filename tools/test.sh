@@ -8,5 +8,4 @@ jobs="$(nproc)"
 cmake --preset asan -DWOBBLE_WERROR=ON >/dev/null
 cmake --build --preset asan -j"$jobs"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=0
 ctest --preset asan -j"$jobs"
