@@ -180,7 +180,8 @@ std::vector<SoundDefinition> parseSoundEntry(const std::string& name, const json
     json layerDefaults = json::object();
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
-        if (k == "layers" || k == "variants" || k == "firstIndex" || k == "volume" || k == "seed" || k == "comment")
+        if (k == "layers" || k == "variants" || k == "firstIndex" || k == "volume" || k == "seed" || k == "comment" ||
+            k == "loop" || k == "prefix")
             continue;
         layerDefaults[k] = it.value();
     }
@@ -190,6 +191,7 @@ std::vector<SoundDefinition> parseSoundEntry(const std::string& name, const json
     SoundDefinition def;
     def.name = name;
     if (!readNumber(j, "volume", 0, 1, def.volume, here)) return {};
+    if (!readNumber(j, "loop", 0, 10, def.loopCrossfade, here)) return {};
     if (auto l = j.find("layers"); l != j.end()) {
         if (!l->is_array() || l->empty()) {
             log::warning("audio: ", here, ": 'layers' must be a non-empty array");
@@ -220,6 +222,14 @@ std::vector<SoundDefinition> parseSoundEntry(const std::string& name, const json
     }
     float first = 1;
     if (!readNumber(j, "firstIndex", 0, 1000, first, here)) return {};
+    std::string prefix = name;  // "prefix" lets "hit1"… live beside a plain "hit"
+    if (auto p = j.find("prefix"); p != j.end()) {
+        if (!p->is_string() || p->get<std::string>().empty()) {
+            log::warning("audio: ", here, ": 'prefix' must be a non-empty string");
+            return {};
+        }
+        prefix = p->get<std::string>();
+    }
     std::vector<SoundDefinition> out;
     int index = static_cast<int>(first);
     for (const auto& f : *v) {
@@ -229,7 +239,7 @@ std::vector<SoundDefinition> parseSoundEntry(const std::string& name, const json
         }
         const float k = f.get<float>();
         SoundDefinition d = def;
-        d.name = name + std::to_string(index++);
+        d.name = prefix + std::to_string(index++);
         d.seed = def.seed ^ seedFromName(d.name);
         for (auto& layer : d.layers) {
             layer.pitch = std::clamp(layer.pitch * k, 20.0f, 20000.0f);
@@ -273,8 +283,11 @@ void renderLayer(const SynthLayer& L, std::vector<float>& out, std::size_t start
     const double sustain = L.sustain;
     const double vibDepth = L.vibratoDepth / 12.0;
     const double vibStep = L.vibratoRate * dt;
-    double vibPhase = 0;
+    double vibPhase = 0, vibFactor = 1;
     double phase = 0;
+    const double timeStep = L.length / static_cast<double>(count - 1);
+    // A percussive layer (no sustain) is silent once its decay is over: stop there.
+    const double silentAfter = sustain <= 0.0 ? attack + decay : L.length;
 
     for (std::size_t i = 0; i < count; ++i) {
         double f = freq;
@@ -283,9 +296,10 @@ void renderLayer(const SynthLayer& L, std::vector<float>& out, std::size_t start
             f *= std::exp2(L.steps[k] / 12.0);
         }
         if (vibDepth > 0) {
-            f *= std::exp2(vibDepth * lookup(tab.sine, vibPhase));
+            if ((i & 15) == 0) vibFactor = std::exp2(vibDepth * lookup(tab.sine, vibPhase));  // slow: every 16 samples is plenty
+            f *= vibFactor;
             vibPhase += vibStep;
-            vibPhase -= std::floor(vibPhase);
+            if (vibPhase >= 1.0) vibPhase -= 1.0;
         }
         f = std::min(f, nyquist);
         const double pinc = f * dt;
@@ -300,7 +314,7 @@ void renderLayer(const SynthLayer& L, std::vector<float>& out, std::size_t start
         }
         if (L.noise > 0 && L.wave != Wave::Noise) v = v * (1.0f - L.noise) + rng.next() * L.noise;
         phase += pinc;
-        phase -= std::floor(phase);
+        if (phase >= 1.0) phase -= 1.0;  // pinc < 0.5, so one step back is enough
 
         if (lp0 > 0) {
             if ((i & 31) == 0) {
@@ -318,7 +332,8 @@ void renderLayer(const SynthLayer& L, std::vector<float>& out, std::size_t start
         }
 
         // Envelope over the layer's own time, reaching exactly 0 on its last sample.
-        const double te = static_cast<double>(i) / static_cast<double>(count - 1) * L.length;
+        const double te = static_cast<double>(i) * timeStep;
+        if (te > silentAfter) break;
         double e;
         if (te < attack) e = te / attack;
         else if (te < attack + decay) {
@@ -366,6 +381,19 @@ ClipPtr synthesize(const SoundDefinition& def, int sampleRate) {
         const auto& l = def.layers[k];
         const auto start = static_cast<std::size_t>(std::lround(l.delay * sampleRate));
         renderLayer(l, clip->samples, start, def.seed + static_cast<std::uint32_t>(k) * 7919u, sampleRate, false);
+    }
+    const auto fade = static_cast<std::size_t>(std::lround(def.loopCrossfade * sampleRate));
+    if (fade > 0 && 2 * fade < clip->samples.size()) {
+        // Equal-power cross-fade of the tail into the head: noise keeps its loudness through the seam.
+        auto& s = clip->samples;
+        const std::size_t keep = s.size() - fade;
+        for (std::size_t i = 0; i < fade; ++i) {
+            const double w = std::numbers::pi / 2 * static_cast<double>(i) / static_cast<double>(fade);
+            s[i] = static_cast<float>(s[i] * std::sin(w) + s[keep + i] * std::cos(w));
+        }
+        s.resize(keep);
+    } else if (fade > 0) {
+        log::warning("audio: '", def.name, "': the loop cross-fade is longer than half the sound; not looped");
     }
     normalisePeak(clip->samples, kEffectPeak * def.volume);
     return clip;

@@ -47,6 +47,9 @@ struct SoundDefinition {
     std::vector<SynthLayer> layers;
     float volume = 1.0f;  ///< peak relative to kEffectPeak, 0..1
     std::uint32_t seed = 0;
+    /// For looping sounds: seconds of the end that are cross-faded into the start, so the
+    /// clip (that much shorter) repeats without a seam. 0 = a one-shot.
+    float loopCrossfade = 0.0f;
 };
 
 /// Reads one layer; keys missing from `j` come from `base`. Logs (naming `where`) and returns
@@ -54,7 +57,7 @@ struct SoundDefinition {
 std::optional<SynthLayer> parseSynthLayer(const nlohmann::json& j, const SynthLayer& base, const std::string& where);
 
 /// Reads one entry of a sound file. An entry with "variants" (pitch factors) expands to
-/// name + index for each ("bubble1" … "bubble8"). Logs and returns nothing on error.
+/// name (or its "prefix") + index for each ("bubble1" … "bubble8"). Logs and returns nothing on error.
 std::vector<SoundDefinition> parseSoundEntry(const std::string& name, const nlohmann::json& j,
                                              const std::string& where);
 

@@ -1,0 +1,140 @@
+#include "engine/audio/clip_library.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/log.hpp"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+ClipLibrary::ClipLibrary(int sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultSampleRate) {}
+
+bool ClipLibrary::add(const std::string& name, Entry entry, const std::string& where) {
+    auto it = entries_.find(name);
+    if (it != entries_.end()) {
+        if (entry.kind == Entry::Kind::Wav && it->second.kind != Entry::Kind::Wav) {
+            it->second = std::move(entry);
+            return false;  // replaced, not added
+        }
+        log::warning("audio: ", where, ": '", name, "' is defined twice; the first one is kept");
+        return false;
+    }
+    entries_.emplace(name, std::move(entry));
+    return true;
+}
+
+int ClipLibrary::addSoundsJson(const std::string& text, const std::string& where) {
+    const auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        log::warning("audio: ", where, ": not valid JSON");
+        return 0;
+    }
+    auto sounds = j.find("sounds");
+    if (sounds == j.end() || !sounds->is_object()) {
+        log::warning("audio: ", where, ": expected an object \"sounds\"");
+        return 0;
+    }
+    int added = 0;
+    for (auto it = sounds->begin(); it != sounds->end(); ++it) {
+        for (auto& def : parseSoundEntry(it.key(), it.value(), where)) {
+            Entry e;
+            e.kind = Entry::Kind::Sound;
+            std::string name = def.name;
+            e.sound = std::move(def);
+            added += add(name, std::move(e), where) ? 1 : 0;
+        }
+    }
+    return added;
+}
+
+int ClipLibrary::loadFolder(const std::string& folder) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto ext = it->path().extension().string();
+        if (it->is_regular_file(ec) && (ext == ".json" || ext == ".wav")) files.push_back(it->path());
+    }
+    if (ec) {
+        log::warning("audio: cannot read the folder '", folder, "': ", ec.message());
+        return 0;
+    }
+    // Definitions first, then recordings, so that a WAV can take a definition's place.
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        const bool aw = a.extension() == ".wav", bw = b.extension() == ".wav";
+        return aw != bw ? bw : a.filename() < b.filename();
+    });
+    int added = 0;
+    for (const auto& path : files) {
+        const std::string where = path.string();
+        if (path.extension() == ".wav") {
+            Entry e;
+            e.kind = Entry::Kind::Wav;
+            e.path = where;
+            added += add(path.stem().string(), std::move(e), where) ? 1 : 0;
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            log::warning("audio: cannot read '", where, "'");
+            continue;
+        }
+        const auto j = nlohmann::json::parse(text.str(), nullptr, false);
+        if (!j.is_discarded() && j.is_object() && j.contains("channels")) {
+            if (auto track = parseMusicTrack(path.stem().string(), j, where)) {
+                Entry e;
+                e.kind = Entry::Kind::Music;
+                e.music = std::move(*track);
+                added += add(path.stem().string(), std::move(e), where) ? 1 : 0;
+            }
+            continue;
+        }
+        added += addSoundsJson(text.str(), where);
+    }
+    return added;
+}
+
+int ClipLibrary::loadGameData(const std::string& dataRoot) {
+    return loadFolder((fs::path(dataRoot) / "sounds").string()) + loadFolder((fs::path(dataRoot) / "music").string());
+}
+
+ClipPtr ClipLibrary::get(const std::string& name) {
+    auto it = entries_.find(name);
+    if (it == entries_.end()) return nullptr;
+    Entry& e = it->second;
+    if (e.failed) return nullptr;
+    if (!e.clip) {
+        switch (e.kind) {
+            case Entry::Kind::Sound: e.clip = synthesize(e.sound, sampleRate_); break;
+            case Entry::Kind::Music: e.clip = renderMusic(e.music, sampleRate_); break;
+            case Entry::Kind::Wav: e.clip = loadWav(e.path, sampleRate_); break;  // logs its own failure
+        }
+        if (!e.clip || e.clip->empty()) {
+            e.failed = true;
+            e.clip.reset();
+            return nullptr;
+        }
+    }
+    return e.clip;
+}
+
+bool ClipLibrary::contains(const std::string& name) const { return entries_.count(name) != 0; }
+
+std::vector<std::string> ClipLibrary::names() const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& [name, e] : entries_) out.push_back(name);
+    return out;
+}
+
+void ClipLibrary::renderAll() {
+    for (auto& [name, e] : entries_) (void)get(name);
+}
+
+}  // namespace engine

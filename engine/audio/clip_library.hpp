@@ -1,0 +1,55 @@
+#pragma once
+// Every clip of the game by name: synthesised effects (data/sounds/*.json), music tracks
+// (data/music/*.json) and recorded WAV files in either folder. Definitions are read and
+// checked when a folder is loaded; clips are rendered on first use and kept in memory.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio/music.hpp"
+#include "engine/audio/synth.hpp"
+
+namespace engine {
+
+class ClipLibrary {
+public:
+    explicit ClipLibrary(int sampleRate = kDefaultSampleRate);
+
+    /// Reads every .json and .wav file in `folder` (sorted by name, so loads repeat exactly).
+    /// A JSON file holding "sounds" adds each entry by its name; one holding "channels" is a
+    /// music track named after the file. A WAV named like a definition replaces it (a
+    /// recording wins over its synthesised stand-in). Returns how many names were added.
+    int loadFolder(const std::string& folder);
+    /// Loads `dataRoot`/sounds and `dataRoot`/music.
+    int loadGameData(const std::string& dataRoot);
+    /// Adds definitions from a JSON text (as in a sound file); `where` names it in log lines.
+    int addSoundsJson(const std::string& text, const std::string& where);
+
+    /// The clip of that name, rendering it on first use; nullptr when the name is unknown (the
+    /// caller logs, in its own words) or its file could not be read.
+    [[nodiscard]] ClipPtr get(const std::string& name);
+    /// True when the name is known (without rendering it).
+    [[nodiscard]] bool contains(const std::string& name) const;
+    /// Every known name, sorted.
+    [[nodiscard]] std::vector<std::string> names() const;
+    /// Renders everything not rendered yet (for warm-up and checks).
+    void renderAll();
+    /// Sample rate of the clips it makes.
+    [[nodiscard]] int sampleRate() const { return sampleRate_; }
+
+private:
+    struct Entry {
+        enum class Kind { Sound, Music, Wav } kind = Kind::Sound;
+        SoundDefinition sound;
+        MusicTrack music;
+        std::string path;  // for WAV files
+        ClipPtr clip;      // cached once rendered
+        bool failed = false;
+    };
+    bool add(const std::string& name, Entry entry, const std::string& where);
+
+    int sampleRate_;
+    std::map<std::string, Entry> entries_;
+};
+
+}  // namespace engine
