@@ -10,6 +10,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,10 @@ std::map<std::string, Sprite, std::less<>> gSprites;
 
 // A sprite's name is its SVG's path under data/art without the extension, as the atlas cook names it.
 fs::path findSvg(std::string_view name) {
+    // The name ends up in a shell command: allow only what sprite names are made of.
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '/')) return {};
+    if (name.find("..") != std::string_view::npos) return {};
     fs::path p = gArtRoot / (std::string(name) + ".svg");
     return fs::exists(p) ? p : fs::path{};
 }
