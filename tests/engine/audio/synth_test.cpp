@@ -112,6 +112,23 @@ TEST(Synth, BadDefinitionsAreRefusedWithALineNamingThem) {
     EXPECT_EQ(log.count("unknown key 'lenght'"), 1);
 }
 
+TEST(Synth, ALoopingSoundCrossFadesItsTailIntoItsHead) {
+    const auto clip = synthesize(one("spray", {{"wave", "noise"}, {"lowpass", 4000}, {"attack", 0.01}, {"sustain", 1},
+                                               {"release", 0.01}, {"length", 1.0}, {"loop", 0.25}}));
+    ASSERT_EQ(clip->samples.size(), 33076u) << "the cross-faded quarter second is folded away";
+    float inside = 0;
+    for (std::size_t i = 1; i < clip->samples.size(); ++i)
+        inside = std::max(inside, std::abs(clip->samples[i] - clip->samples[i - 1]));
+    EXPECT_LE(std::abs(clip->samples.front() - clip->samples.back()), inside);
+    // Equal power: the head is as loud as the middle, with no dip where the two halves meet.
+    auto rms = [&](std::size_t from, std::size_t n) {
+        double sum = 0;
+        for (std::size_t i = from; i < from + n; ++i) sum += clip->samples[i] * clip->samples[i];
+        return std::sqrt(sum / static_cast<double>(n));
+    };
+    EXPECT_NEAR(rms(4000, 3000) / rms(20000, 3000), 1.0, 0.2);
+}
+
 TEST(Synth, EveryWaveRendersFiniteAndWithinItsPeak) {
     for (const char* wave : {"sine", "triangle", "square", "saw", "noise"}) {
         SCOPED_TRACE(wave);
