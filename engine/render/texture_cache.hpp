@@ -68,6 +68,9 @@ public:
     const SpriteFrame& sprite(std::string_view name);
     /// The sprite, or nullptr (no log) when the atlas has none of that name.
     const SpriteFrame* findSprite(std::string_view name);
+    /// Changes whenever sprites found earlier may have gone (a new atlas file): holders of
+    /// SpriteFrame pointers look them up again.
+    [[nodiscard]] std::uint64_t generation() const { return generation_; }
     /// How many sprites the atlas holds (0 when there is no atlas).
     [[nodiscard]] std::size_t atlasSpriteCount();
 
@@ -76,8 +79,10 @@ public:
     std::shared_ptr<Texture> createTexture(int w, int h, const std::uint8_t* rgba);
 
     /// The renderer's id for a texture, uploading it if it changed (nullptr = white). Used by
-    /// RenderContext; also sweeps away uploads of textures nobody holds any more.
+    /// RenderContext.
     TextureId bind(Renderer& renderer, const Texture* texture);
+    /// Frees the uploads of run-time textures nobody holds any more (once a frame).
+    void collectGarbage();
     /// Frees every upload (the renderer is about to go away or change).
     void releaseUploads();
     /// Uploads still held on the current renderer (tests).
@@ -87,9 +92,8 @@ private:
     struct Upload {
         TextureId id = 0;
         std::uint64_t version = 0;
-        bool linear = true;
         std::weak_ptr<Texture> owner;  // expired: run-time texture let go
-        bool page = false;
+        bool kept = false;
     };
     void loadAtlas();
     const SpriteFrame& missingFrame();
@@ -107,6 +111,7 @@ private:
     std::vector<std::weak_ptr<Texture>> runtime_;
     Renderer* renderer_ = nullptr;
     bool nearestSampling_ = false;
+    std::uint64_t generation_ = 1;
 };
 
 }  // namespace engine

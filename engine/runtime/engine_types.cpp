@@ -4,6 +4,9 @@
 #include "engine/core/registry.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/drawable.hpp"
+#include "engine/render/render_service.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "engine/runtime/engine.hpp"
 
 namespace engine {
@@ -14,10 +17,14 @@ void registerEngineTypes() {
     registerSkeletonAnimation(r);
     registerCamera(r);
     registerDrawable(r);
+    registerSpriteRenderer(r);
 }
 
-void installEngineServices(Engine& /*engine*/) {
+void installEngineServices(Engine& engine) {
     // Each floor adds its service here, in the order its frame phase needs.
+    World& world = engine.world();
+    Screen::of(world);  // from the InputState's size, which the config set
+    world.setService<RenderService>(std::make_shared<RenderService>(world));
 }
 
 }  // namespace engine
