@@ -165,20 +165,22 @@ ClipPtr loadWav(const std::string& path, int targetRate) {
 }
 
 bool saveWav(const AudioClip& clip, const std::string& path) {
-    if (clip.sampleRate <= 0) return false;
+    if (clip.sampleRate <= 0 || clip.samples.size() > 0x7ffffff0u / 2) return false;
     const auto dataBytes = static_cast<std::uint32_t>(clip.samples.size() * 2);
-    std::vector<unsigned char> out;
-    out.reserve(44 + dataBytes);
-    auto put = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+    const auto rate = static_cast<std::uint32_t>(clip.sampleRate);
+    std::vector<unsigned char> out(44 + static_cast<std::size_t>(dataBytes));
+    std::size_t at = 0;
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out[at++] = static_cast<unsigned char>(t[i]);
+    };
     auto u16 = [&](std::uint32_t v) {
-        out.push_back(static_cast<unsigned char>(v & 0xff));
-        out.push_back(static_cast<unsigned char>((v >> 8) & 0xff));
+        out[at++] = static_cast<unsigned char>(v & 0xff);
+        out[at++] = static_cast<unsigned char>((v >> 8) & 0xff);
     };
     auto u32 = [&](std::uint32_t v) { u16(v & 0xffff); u16(v >> 16); };
-    const auto rate = static_cast<std::uint32_t>(clip.sampleRate);
-    put("RIFF"); u32(36 + dataBytes); put("WAVE");
-    put("fmt "); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    put("data"); u32(dataBytes);
+    tag("RIFF"); u32(36 + dataBytes); tag("WAVE");
+    tag("fmt "); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    tag("data"); u32(dataBytes);
     for (float s : clip.samples) {
         const float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
         u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(c * 32767.0f))));

@@ -28,7 +28,9 @@ void put32(Bytes& b, std::uint32_t v) {
     put16(b, v & 0xffff);
     put16(b, v >> 16);
 }
-void putTag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void putTag(Bytes& b, const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(t[i]));
+}
 
 // A WAV image with the given format fields and raw sample bytes; sizes can be overridden to lie.
 struct WavSpec {
@@ -45,7 +47,7 @@ Bytes makeWav(const WavSpec& s) {
     putTag(b, "WAVE");
     putTag(b, "LIST");  // a chunk to skip before the format, as many tools write
     put32(b, 3);
-    b.insert(b.end(), {'a', 'b', 'c', 0});  // odd size, padded
+    for (unsigned char c : {'a', 'b', 'c', '\0'}) b.push_back(c);  // odd size, padded
     putTag(b, "fmt ");
     put32(b, 16);
     put16(b, static_cast<std::uint32_t>(s.encoding));
