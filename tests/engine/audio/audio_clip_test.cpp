@@ -98,14 +98,24 @@ Bytes f32(std::initializer_list<float> v) {
 }
 
 TEST_F(WavFiles, DecodesEveryPcmFormatToMonoFloats) {
-    const std::vector<DecodeCase> cases = {
-        {"8-bit", {1, 1, 8000, 8, {128, 255, 0, 192}}, {0.0f, 127.0f / 128, -1.0f, 0.5f}},
-        {"16-bit", {1, 1, 8000, 16, i16({0, 16384, -32768, 32767})}, {0.0f, 0.5f, -1.0f, 32767.0f / 32768}},
-        {"16-bit stereo mixes down", {1, 2, 8000, 16, i16({16384, 0, -16384, -16384})}, {0.25f, -0.5f}},
-        {"24-bit", {1, 1, 8000, 24, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}}, {0.5f, -0.5f}},
-        {"32-bit int", {1, 1, 8000, 32, {0, 0, 0, 0x40, 0, 0, 0, 0xC0}}, {0.5f, -0.5f}},
-        {"32-bit float, out of range and NaN tamed", {3, 1, 8000, 32, f32({0.25f, 3.0f, std::numeric_limits<float>::quiet_NaN()})}, {0.25f, 1.0f, 0.0f}},
+    std::vector<DecodeCase> cases;
+    auto add = [&](const char* label, int encoding, int channels, int bits, Bytes data, std::vector<float> expected) {
+        DecodeCase c;
+        c.label = label;
+        c.spec.encoding = encoding;
+        c.spec.channels = channels;
+        c.spec.bits = bits;
+        c.spec.data = std::move(data);
+        c.expected = std::move(expected);
+        cases.push_back(std::move(c));
     };
+    add("8-bit", 1, 1, 8, {128, 255, 0, 192}, {0.0f, 127.0f / 128, -1.0f, 0.5f});
+    add("16-bit", 1, 1, 16, i16({0, 16384, -32768, 32767}), {0.0f, 0.5f, -1.0f, 32767.0f / 32768});
+    add("16-bit stereo mixes down", 1, 2, 16, i16({16384, 0, -16384, -16384}), {0.25f, -0.5f});
+    add("24-bit", 1, 1, 24, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}, {0.5f, -0.5f});
+    add("32-bit int", 1, 1, 32, {0, 0, 0, 0x40, 0, 0, 0, 0xC0}, {0.5f, -0.5f});
+    add("32-bit float, out of range and NaN tamed", 3, 1, 32,
+        f32({0.25f, 3.0f, std::numeric_limits<float>::quiet_NaN()}), {0.25f, 1.0f, 0.0f});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         LogCapture log;
