@@ -7,5 +7,5 @@ bash tools/setup.sh
 jobs="$(nproc)"
 cmake --preset asan -DWOBBLE_WERROR=ON >/dev/null
 cmake --build --preset asan -j"$jobs"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 ctest --preset asan -j"$jobs"

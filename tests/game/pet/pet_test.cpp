@@ -16,6 +16,7 @@ public:
     PetTest() { game::registerGameTypes(); }
 
     Pet* makePet(float loseValue = 1.f) {
+        acc.clear();
         GameObject* g = world().createObject("Pet");
         g->setActive(false);  // wire the scene data before the pet wakes, as the loader does
         GameObject* body = world().createObject("Body", &g->transform());
