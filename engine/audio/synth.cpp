@@ -369,6 +369,17 @@ void normalisePeak(std::vector<float>& samples, float peak) {
     for (float& s : samples) s *= k;
 }
 
+float loudestWindow(const std::vector<float>& s, int sampleRate, double seconds) {
+    const auto w = std::max<std::size_t>(1, static_cast<std::size_t>(seconds * sampleRate));
+    double sum = 0, best = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        sum += static_cast<double>(s[i]) * s[i];
+        if (i >= w) sum -= static_cast<double>(s[i - w]) * s[i - w];
+        best = std::max(best, sum);
+    }
+    return static_cast<float>(std::sqrt(std::max(best, 0.0) / static_cast<double>(w)));
+}
+
 ClipPtr synthesize(const SoundDefinition& def, int sampleRate) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = def.name;
@@ -396,6 +407,11 @@ ClipPtr synthesize(const SoundDefinition& def, int sampleRate) {
         log::warning("audio: '", def.name, "': the loop cross-fade is longer than half the sound; not looped");
     }
     normalisePeak(clip->samples, kEffectPeak * def.volume);
+    const float loud = loudestWindow(clip->samples, sampleRate);
+    if (loud > kEffectLoudness * def.volume) {
+        const float k = kEffectLoudness * def.volume / loud;
+        for (float& v : clip->samples) v *= k;
+    }
     return clip;
 }
 

@@ -12,8 +12,11 @@
 
 namespace engine {
 
-/// Peak level of every effect at volume 1: a little above the music's, never louder (ART.md).
+/// Peak level of every effect at volume 1: a little above the music's (ART.md).
 inline constexpr float kEffectPeak = 0.5f;
+/// Loudest 50 ms (RMS) an effect may have at volume 1: the music's loudest moments are about
+/// 0.18, so dense tones that reach the peak all the time are turned down to "a little" above it.
+inline constexpr float kEffectLoudness = 0.22f;
 
 enum class Wave { Sine, Triangle, Square, Saw, Noise };
 
@@ -61,7 +64,8 @@ std::optional<SynthLayer> parseSynthLayer(const nlohmann::json& j, const SynthLa
 std::vector<SoundDefinition> parseSoundEntry(const std::string& name, const nlohmann::json& j,
                                              const std::string& where);
 
-/// Renders a definition into a clip at `sampleRate`, peak-normalised to kEffectPeak × volume.
+/// Renders a definition into a clip at `sampleRate`, peak-normalised to kEffectPeak × volume
+/// and no louder than kEffectLoudness × volume over any 50 ms.
 ClipPtr synthesize(const SoundDefinition& def, int sampleRate = kDefaultSampleRate);
 
 /// Adds one layer into `out` from sample `start`, scaled by `gain`. With `wrap`, samples past
@@ -71,6 +75,9 @@ void renderLayer(const SynthLayer& layer, std::vector<float>& out, std::size_t s
 
 /// Scales `samples` so the largest magnitude is `peak` (silence stays silent).
 void normalisePeak(std::vector<float>& samples, float peak);
+
+/// The largest RMS over any window of `seconds` (a short clip counts as padded with silence).
+float loudestWindow(const std::vector<float>& samples, int sampleRate, double seconds = 0.05);
 
 /// A stable 32-bit hash of a name, used as the default noise seed.
 std::uint32_t seedFromName(const std::string& name);

@@ -96,6 +96,7 @@ TEST(SoundSet, EveryEffectRendersCleanAndWithinItsPeak) {
         for (float s : c->samples) ASSERT_TRUE(std::isfinite(s));
         const float peak = peakOf(c->samples);
         EXPECT_LE(peak, kEffectPeak + 1e-6f);
+        EXPECT_LE(loudestWindow(c->samples, c->sampleRate), kEffectLoudness + 1e-4f) << "no louder than the music by more than a little";
         EXPECT_GE(peak, 0.1f) << "too quiet to hear";
         if (kLoops.count(name)) {
             expectSeamless(*c);

@@ -44,7 +44,7 @@ TEST(Synth, SameDefinitionRendersTheSameSamplesAndNamesSeedTheirNoise) {
     EXPECT_NE(other->samples, a->samples);
 }
 
-TEST(Synth, EnvelopeEndsInSilenceAtTheLengthAndPeakIsNormalised) {
+TEST(Synth, EnvelopeEndsInSilenceAtTheLength) {
     const auto clip = synthesize(one("tone", {{"wave", "square"}, {"pitch", 300}, {"length", 0.25},
                                               {"sustain", 1.0}, {"release", 0.05}, {"volume", 0.6}}));
     EXPECT_NEAR(clip->length(), 0.25f, 2.0f / clip->sampleRate);
@@ -53,7 +53,18 @@ TEST(Synth, EnvelopeEndsInSilenceAtTheLengthAndPeakIsNormalised) {
     float tail = 0;
     for (std::size_t i = clip->samples.size() - 44; i < clip->samples.size(); ++i) tail = std::max(tail, std::abs(clip->samples[i]));
     EXPECT_LT(tail, 0.002f) << "the release fades out instead of cutting";
-    EXPECT_NEAR(peakOf(*clip), kEffectPeak * 0.6f, 1e-5);
+}
+
+// A sparse pluck is held to the peak; a dense sustained tone, which would sound far louder at
+// the same peak, is held to the loudness cap instead.
+TEST(Synth, LevelsAreCappedByPeakAndByLoudness) {
+    const auto pluck = synthesize(one("pluck", {{"pitch", 600}, {"sustain", 0}, {"decay", 0.03}, {"length", 0.3}, {"volume", 0.6}}));
+    EXPECT_NEAR(peakOf(*pluck), kEffectPeak * 0.6f, 1e-5);
+    EXPECT_LT(loudestWindow(pluck->samples, pluck->sampleRate), kEffectLoudness * 0.6f);
+
+    const auto tone = synthesize(one("tone", {{"wave", "square"}, {"pitch", 300}, {"sustain", 1}, {"length", 0.5}, {"volume", 0.6}}));
+    EXPECT_NEAR(loudestWindow(tone->samples, tone->sampleRate), kEffectLoudness * 0.6f, 1e-4);
+    EXPECT_LT(peakOf(*tone), kEffectPeak * 0.6f);
 }
 
 TEST(Synth, PitchFollowsSlidesAndArpeggioSteps) {
@@ -136,7 +147,8 @@ TEST(Synth, EveryWaveRendersFiniteAndWithinItsPeak) {
                                                 {"vibrato", {{"depth", 1}, {"rate", 8}}}, {"highpass", 200},
                                                 {"lowpass", 8000}, {"lowpassTo", 500}, {"length", 0.2}}));
         for (float s : clip->samples) ASSERT_TRUE(std::isfinite(s));
-        EXPECT_NEAR(peakOf(*clip), kEffectPeak, 1e-5);
+        EXPECT_LE(peakOf(*clip), kEffectPeak + 1e-6f);
+        EXPECT_GT(peakOf(*clip), 0.1f);
     }
 }
 
