@@ -2,6 +2,7 @@
 // Every clip of the game by name: synthesised effects (data/sounds/*.json), music tracks
 // (data/music/*.json) and recorded WAV files in either folder. Definitions are read and
 // checked when a folder is loaded; clips are rendered on first use and kept in memory.
+// Used from the game thread only; the clips it hands out are immutable and safe to share.
 #include <map>
 #include <string>
 #include <vector>
