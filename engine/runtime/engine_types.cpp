@@ -1,5 +1,7 @@
 #include "engine/runtime/engine_types.hpp"
 
+#include "engine/anim/animation_service.hpp"
+#include "engine/anim/particle_system.hpp"
 #include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/render/camera.hpp"
@@ -14,10 +16,11 @@ namespace engine {
 void registerEngineTypes() {
     auto& r = TypeRegistry::global();
     r.add<Transform>("Transform");
-    registerSkeletonAnimation(r);
     registerCamera(r);
     registerDrawable(r);
     registerSpriteRenderer(r);
+    registerSkeletonAnimation(r);  // drawables: after registerDrawable
+    registerParticleSystem(r);
 }
 
 void installEngineServices(Engine& engine) {
@@ -25,6 +28,8 @@ void installEngineServices(Engine& engine) {
     World& world = engine.world();
     Screen::of(world);  // from the InputState's size, which the config set
     world.setService<RenderService>(std::make_shared<RenderService>(world));
+    // Poses rigs in the tween phase: keep it after the tween service so the pose sees this frame's tweens.
+    AnimationService::of(world);
 }
 
 }  // namespace engine
