@@ -4,6 +4,11 @@
 #include "engine/anim/particle_system.hpp"
 #include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/input/input_platform.hpp"
+#include "engine/physics/collider2d.hpp"
+#include "engine/physics/physics_service.hpp"
+#include "engine/physics/pointer_notices.hpp"
+#include "engine/physics/rigidbody2d.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/drawable.hpp"
 #include "engine/render/render_service.hpp"
@@ -19,6 +24,8 @@ void registerEngineTypes() {
     registerCamera(r);
     registerDrawable(r);
     registerSpriteRenderer(r);
+    registerRigidbody2D(r);
+    registerColliders(r);
     registerSkeletonAnimation(r);  // drawables: after registerDrawable
     registerParticleSystem(r);
 }
@@ -28,6 +35,9 @@ void installEngineServices(Engine& engine) {
     World& world = engine.world();
     Screen::of(world);  // from the InputState's size, which the config set
     world.setService<RenderService>(std::make_shared<RenderService>(world));
+    InputPlatform::of(world);
+    PhysicsService::install(world);
+    world.setService<PointerNotices>(std::make_shared<PointerNotices>(world));
     // Poses rigs in the tween phase: keep it after the tween service so the pose sees this frame's tweens.
     AnimationService::of(world);
 }

@@ -1,0 +1,79 @@
+#pragma once
+// Private to engine/physics: the records that tie components to Box2D. Not a public header.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "engine/base/math.hpp"
+#include "engine/physics/physics_service.hpp"
+
+namespace engine {
+class Collider2D;
+class Rigidbody2D;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+/// A 2D pose taken from a transform: position, angle about z (degrees), x and y scale.
+struct Pose2D {
+    Vec2 position{0, 0};
+    float angle = 0;
+    Vec2 scale{1, 1};
+};
+
+struct BodyRec {
+    PhysicsService::Impl* owner = nullptr;
+    Rigidbody2D* rb = nullptr;
+    b2Body* body = nullptr;
+    bool on = false;
+    std::uint64_t poseSeen = ~0ull;
+    bool massDirty = true;
+    std::optional<Vec2> movePosition;
+    std::optional<float> moveRotation;
+    // Kept around a step: velocities to restore after a move, position for frozen axes.
+    b2Vec2 savedVelocity{0, 0};
+    float savedAngularVelocity = 0;
+    b2Vec2 preStepPosition{0, 0};
+};
+
+/// Everything that decides the shape built into Box2D; a difference means a rebuild.
+struct ShapeKey {
+    Vec2 relPosition{0, 0};
+    float relAngle = 0;
+    Vec2 scale{1, 1};
+    std::uint32_t settings = 0;
+    bool valid = false;
+    [[nodiscard]] bool same(const ShapeKey& o) const;
+};
+
+struct ColliderRec {
+    PhysicsService::Impl* owner = nullptr;
+    Collider2D* collider = nullptr;
+    std::uint64_t order = 0;
+    BodyRec* attached = nullptr;  // null: the collider's own static body
+    b2Body* ownBody = nullptr;
+    std::vector<b2Fixture*> fixtures;
+    std::uint64_t poseSeen = ~0ull;
+    std::uint64_t epochSeen = ~0ull;
+    ShapeKey built;
+    bool on = false;
+    float zMin = 0, zMax = 0;
+    bool hasDepth = false;
+    [[nodiscard]] b2Body* body() const { return attached ? attached->body : ownBody; }
+};
+
+/// Drops a record whose component is being freed (no callbacks, no access to its object).
+void forget(ColliderRec& r);
+void forget(BodyRec& r);
+
+/// The record a fixture belongs to.
+inline ColliderRec* recOf(b2Fixture* f) {
+    return reinterpret_cast<ColliderRec*>(f->GetUserData().pointer);
+}
+
+inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,831 @@
+#include "engine/physics/physics_service.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "engine/base/log.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/physics/collider2d.hpp"
+#include "engine/physics/physics_internal.hpp"
+#include "engine/physics/polygon_pieces.hpp"
+#include "engine/physics/rigidbody2d.hpp"
+#include "engine/render/drawable.hpp"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.f;
+constexpr float kRadToDeg = 180.f / 3.14159265358979f;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+constexpr float kZeroScale = 1e-6f;
+
+float wrap180(float a) {
+    a = std::fmod(a + 180.f, 360.f);
+    if (a < 0) a += 360.f;
+    return a - 180.f;
+}
+
+Vec2 rotate(Vec2 v, float degrees) {
+    const float r = degrees * kDegToRad;
+    const float c = std::cos(r), s = std::sin(r);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+// 2D shapes take only the z rotation and the x and y scale of their object.
+Pose2D poseOf(const Transform& t) {
+    const Vec3 p = t.position();
+    const Vec3 s = t.lossyScale();
+    return {{p.x, p.y}, t.eulerAngles().z, {s.x, s.y}};
+}
+
+b2BodyType toB2(RigidbodyType2D t) {
+    switch (t) {
+        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+        case RigidbodyType2D::Static: return b2_staticBody;
+        default: return b2_dynamicBody;
+    }
+}
+
+bool zRangesMeet(const ColliderRec& a, const ColliderRec& b) {
+    if (!a.hasDepth || !b.hasDepth) return true;
+    return a.zMin <= b.zMax && b.zMin <= a.zMax;
+}
+
+struct PairKey {
+    std::uint64_t a = 0, b = 0;  // creation orders, a < b
+    bool trigger = false;
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct Pair {
+    ColliderRec* ra = nullptr;
+    ColliderRec* rb = nullptr;
+};
+
+struct Found {
+    Pair pair;
+    std::vector<ContactPoint2D> points;  // normals point towards ra
+    Vec2 relativeVelocity{0, 0};         // of ra's body relative to rb's
+};
+
+enum class Kind { Enter, Stay, Exit };
+
+struct Event {
+    Kind kind;
+    PairKey key;
+    Ref<Collider2D> a, b;
+    std::vector<ContactPoint2D> points;
+    Vec2 relativeVelocity{0, 0};
+};
+
+// Why a collider went off: a lifecycle hook (exits go out at once), a sync before a step or
+// query (exits go out with the next step), or a whole scene going away (no exits).
+enum class Cause { Hook, Sync, Teardown };
+
+}  // namespace
+
+bool ShapeKey::same(const ShapeKey& o) const {
+    if (!valid || !o.valid || settings != o.settings) return false;
+    auto near = [](float x, float y) { return std::abs(x - y) <= 1e-6f * std::max(1.f, std::abs(x)); };
+    return near(relPosition.x, o.relPosition.x) && near(relPosition.y, o.relPosition.y) &&
+           std::abs(wrap180(relAngle - o.relAngle)) <= 1e-5f && near(scale.x, o.scale.x) && near(scale.y, o.scale.y);
+}
+
+struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
+    explicit Impl(World& w) : world(w), b2w(b2Vec2(0.f, -9.81f)) {
+        b2w.SetContactFilter(this);
+        b2w.SetContactListener(this);
+    }
+    ~Impl() override {
+        for (auto& r : colliders) r->collider->rec_ = nullptr;
+        for (auto& b : bodies) b->rb->rec_ = nullptr;
+    }
+
+    World& world;
+    b2World b2w;
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::map<PairKey, Pair> pairs;
+    std::vector<Event> pendingExits;
+    std::unordered_map<const b2Contact*, b2Vec2> newContactVelocity;
+    std::uint64_t epoch = 0;  // bumps when bodies come or go: colliders look for theirs again
+    bool dispatching = false;
+    bool syncing = false;
+    bool stepping = false;
+
+    // ---------------------------------------------------------------- Box2D callbacks
+    // Triggers are found by the layer itself; Box2D only resolves solid shapes.
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return !a->IsSensor() && !b->IsSensor(); }
+
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override {
+        const ColliderRec* a = recOf(contact->GetFixtureA());
+        const ColliderRec* b = recOf(contact->GetFixtureB());
+        if (!zRangesMeet(*a, *b)) {
+            contact->SetEnabled(false);
+            return;
+        }
+        if (oldManifold->pointCount == 0 && contact->GetManifold()->pointCount > 0) {
+            b2WorldManifold wm;
+            contact->GetWorldManifold(&wm);
+            const b2Vec2 p = wm.points[0];
+            const b2Vec2 va = contact->GetFixtureA()->GetBody()->GetLinearVelocityFromWorldPoint(p);
+            const b2Vec2 vb = contact->GetFixtureB()->GetBody()->GetLinearVelocityFromWorldPoint(p);
+            newContactVelocity[contact] = va - vb;
+        }
+    }
+
+    // ---------------------------------------------------------------- records
+    ColliderRec& ensureRec(Collider2D& c) {
+        if (c.rec_) return *c.rec_;
+        auto r = std::make_unique<ColliderRec>();
+        r->owner = this;
+        r->collider = &c;
+        r->order = c.creationOrder();
+        c.rec_ = r.get();
+        colliders.push_back(std::move(r));
+        return *c.rec_;
+    }
+
+    BodyRec& ensureBody(Rigidbody2D& rb) {
+        if (rb.rec_) return *rb.rec_;
+        auto r = std::make_unique<BodyRec>();
+        r->owner = this;
+        r->rb = &rb;
+        rb.rec_ = r.get();
+        bodies.push_back(std::move(r));
+        ++epoch;
+        return *rb.rec_;
+    }
+
+    void destroyFixtures(ColliderRec& r) {
+        b2Body* body = r.body();
+        if (body)
+            for (b2Fixture* f : r.fixtures) body->DestroyFixture(f);
+        r.fixtures.clear();
+        r.built.valid = false;
+        if (r.attached) r.attached->massDirty = true;
+    }
+
+    void applyMass(BodyRec& br) {
+        br.massDirty = false;
+        if (!br.body || br.body->GetType() != b2_dynamicBody) return;
+        br.body->ResetMassData();
+        b2MassData md;
+        br.body->GetMassData(&md);
+        const float mass = br.rb->mass_ > 0 ? br.rb->mass_ : 1.f;
+        if (md.mass > 0) {
+            md.I *= mass / md.mass;
+        } else {
+            md.center.SetZero();
+            md.I = 0;
+        }
+        md.mass = mass;
+        br.body->SetMassData(&md);
+    }
+
+    // ---------------------------------------------------------------- bodies
+    void teleport(BodyRec& br) {
+        Transform& t = br.rb->transform();
+        const Pose2D p = poseOf(t);
+        br.body->SetTransform(toB2(p.position), p.angle * kDegToRad);
+        if (br.body->GetType() == b2_dynamicBody) br.body->SetAwake(true);
+        br.poseSeen = t.poseVersion();
+    }
+
+    void refreshBody(BodyRec& br) {
+        Rigidbody2D& rb = *br.rb;
+        const bool want = rb.isActiveAndEnabled() && rb.simulated_;
+        if (!br.body) {
+            const Pose2D p = poseOf(rb.transform());
+            b2BodyDef def;
+            def.type = toB2(rb.type_);
+            def.position = toB2(p.position);
+            def.angle = p.angle * kDegToRad;
+            def.linearVelocity = toB2(rb.velocity_);
+            def.angularVelocity = rb.angularVelocity_ * kDegToRad;
+            def.gravityScale = rb.gravityScale_;
+            def.linearDamping = rb.drag_;
+            def.angularDamping = rb.angularDrag_;
+            def.fixedRotation = rb.freezeRotation();
+            def.awake = !rb.sleepRequested_;
+            def.enabled = want;
+            br.body = b2w.CreateBody(&def);
+            br.on = want;
+            br.poseSeen = rb.transform().poseVersion();
+            br.massDirty = true;
+            ++epoch;
+            return;
+        }
+        if (want != br.on) {
+            br.body->SetEnabled(want);
+            br.on = want;
+            if (want) teleport(br);
+        }
+        if (br.on && rb.transform().poseVersion() != br.poseSeen) teleport(br);
+    }
+
+    void applySettings(BodyRec& br) {
+        if (!br.body) return;
+        Rigidbody2D& rb = *br.rb;
+        if (br.body->GetType() != toB2(rb.type_)) {
+            br.body->SetType(toB2(rb.type_));
+            br.massDirty = true;
+        }
+        br.body->SetGravityScale(rb.gravityScale_);
+        br.body->SetLinearDamping(rb.drag_);
+        br.body->SetAngularDamping(rb.angularDrag_);
+        if (br.body->IsFixedRotation() != rb.freezeRotation()) {
+            br.body->SetFixedRotation(rb.freezeRotation());
+            br.massDirty = true;
+        }
+    }
+
+    // ---------------------------------------------------------------- colliders
+    void build(ColliderRec& r, const ShapeKey& key) {
+        destroyFixtures(r);
+        r.built = key;
+        r.built.valid = true;
+        b2Body* body = r.body();
+        if (!body) return;
+        Collider2D& c = *r.collider;
+        const Collider2D::Outline outline = c.outline();
+        auto place = [&](Vec2 local) {
+            return key.relPosition + rotate((local + c.offset_) * key.scale, key.relAngle);
+        };
+        b2FixtureDef def;
+        def.isSensor = c.isTrigger_;
+        def.friction = c.friction_;
+        def.restitution = c.bounciness_;
+        def.density = 1.f;
+        def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
+        if (outline.circle) {
+            const float radius = outline.radius * std::max(std::abs(key.scale.x), std::abs(key.scale.y));
+            if (!(radius > kZeroScale)) return;
+            b2CircleShape shape;
+            shape.m_p = toB2(place({0, 0}));
+            shape.m_radius = radius;
+            def.shape = &shape;
+            r.fixtures.push_back(body->CreateFixture(&def));
+        } else {
+            std::vector<Vec2> pts;
+            pts.reserve(outline.points.size());
+            for (Vec2 p : outline.points) pts.push_back(place(p));
+            for (const auto& piece : convexPieces(pts)) {
+                b2PolygonShape shape;
+                std::vector<b2Vec2> v;
+                for (Vec2 p : piece) v.push_back(toB2(p));
+                shape.Set(v.data(), static_cast<int32>(v.size()));
+                def.shape = &shape;
+                r.fixtures.push_back(body->CreateFixture(&def));
+            }
+        }
+        if (r.attached) r.attached->massDirty = true;
+    }
+
+    void turnOff(ColliderRec& r, Cause cause) {
+        destroyFixtures(r);
+        r.on = false;
+        endPairs(r, cause);
+    }
+
+    void refreshCollider(ColliderRec& r, Cause cause) {
+        Collider2D& c = *r.collider;
+        GameObject& g = c.gameObject();
+        Transform& t = g.transform();
+        const bool poseChanged = t.poseVersion() != r.poseSeen;
+        if (poseChanged || r.epochSeen != epoch) {
+            Rigidbody2D* rb = g.getComponentInParent<Rigidbody2D>();
+            BodyRec* want = rb ? rb->rec_ : nullptr;
+            if (want != r.attached) {
+                destroyFixtures(r);
+                r.attached = want;
+            }
+            r.epochSeen = epoch;
+        }
+        const bool want = c.isActiveAndEnabled() && (!r.attached || (r.attached->on && r.attached->body));
+        if (!want) {
+            if (r.on) turnOff(r, cause);
+            return;
+        }
+        if (!poseChanged && r.on && r.built.valid && r.built.settings == c.settingsVersion_) return;
+        r.poseSeen = t.poseVersion();
+        const Pose2D cp = poseOf(t);
+        if (std::abs(cp.scale.x) < kZeroScale || std::abs(cp.scale.y) < kZeroScale) {
+            if (r.on) turnOff(r, cause);
+            return;
+        }
+        r.on = true;
+        ShapeKey key;
+        key.valid = true;
+        key.scale = cp.scale;
+        key.settings = c.settingsVersion_;
+        if (r.attached) {
+            const Pose2D bp = poseOf(r.attached->rb->transform());
+            key.relPosition = rotate(cp.position - bp.position, -bp.angle);
+            key.relAngle = wrap180(cp.angle - bp.angle);
+        } else {
+            if (!r.ownBody) {
+                b2BodyDef def;
+                def.type = b2_staticBody;
+                def.position = toB2(cp.position);
+                def.angle = cp.angle * kDegToRad;
+                r.ownBody = b2w.CreateBody(&def);
+            } else {
+                r.ownBody->SetTransform(toB2(cp.position), cp.angle * kDegToRad);
+            }
+        }
+        const float z = t.position().z;
+        r.hasDepth = c.depth_ > 0;
+        r.zMin = z - c.depth_ * 0.5f;
+        r.zMax = z + c.depth_ * 0.5f;
+        if (!key.same(r.built) || r.fixtures.empty()) build(r, key);
+    }
+
+    void removeCollider(ColliderRec& r) {
+        endPairs(r, Cause::Teardown);
+        std::erase_if(pendingExits, [&](const Event& e) { return e.key.a == r.order || e.key.b == r.order; });
+        destroyFixtures(r);
+        if (r.ownBody) b2w.DestroyBody(r.ownBody);
+        r.ownBody = nullptr;
+        r.collider->rec_ = nullptr;
+        std::erase_if(colliders, [&](const auto& p) { return p.get() == &r; });
+    }
+
+    void removeBody(BodyRec& br) {
+        for (auto& r : colliders) {
+            if (r->attached != &br) continue;
+            r->fixtures.clear();  // they go with the body
+            r->built.valid = false;
+            r->attached = nullptr;
+            r->epochSeen = ~0ull;
+        }
+        if (br.body) b2w.DestroyBody(br.body);
+        br.rb->rec_ = nullptr;
+        ++epoch;
+        std::erase_if(bodies, [&](const auto& p) { return p.get() == &br; });
+    }
+
+    // ---------------------------------------------------------------- sync
+    void sync() {
+        if (syncing || stepping) return;
+        syncing = true;
+        for (std::size_t i = 0; i < bodies.size(); ++i) refreshBody(*bodies[i]);
+        for (std::size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i], Cause::Sync);
+        for (auto& b : bodies)
+            if (b->massDirty) applyMass(*b);
+        syncing = false;
+    }
+
+    // ---------------------------------------------------------------- pairs
+    void endPairs(ColliderRec& r, Cause cause) {
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            if (it->second.ra != &r && it->second.rb != &r) {
+                ++it;
+                continue;
+            }
+            if (cause != Cause::Teardown)
+                pendingExits.push_back({Kind::Exit, it->first, Ref<Collider2D>(it->second.ra->collider),
+                                        Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
+            it = pairs.erase(it);
+        }
+    }
+
+    static PairKey keyOf(ColliderRec* x, ColliderRec* y, bool trigger, Pair& out) {
+        if (x->order > y->order) std::swap(x, y);
+        out = {x, y};
+        return {x->order, y->order, trigger};
+    }
+
+    struct TriggerQuery : b2QueryCallback {
+        ColliderRec* self = nullptr;
+        const b2Fixture* fixture = nullptr;
+        std::map<PairKey, Found>* out = nullptr;
+        bool ReportFixture(b2Fixture* f) override {
+            ColliderRec* other = recOf(f);
+            if (other == self || !other->on) return true;
+            if (!self->attached && !other->attached) return true;  // two shapes without a body never meet
+            if (self->attached && self->attached == other->attached) return true;
+            if (other->collider->isTrigger_ && other->order < self->order) return true;  // its own pass finds it
+            if (!zRangesMeet(*self, *other)) return true;
+            if (!b2TestOverlap(fixture->GetShape(), 0, f->GetShape(), 0, fixture->GetBody()->GetTransform(),
+                               f->GetBody()->GetTransform()))
+                return true;
+            Pair p;
+            const PairKey k = keyOf(self, other, true, p);
+            (*out)[k].pair = p;
+            return true;
+        }
+    };
+
+    std::map<PairKey, Found> currentPairs() {
+        std::map<PairKey, Found> found;
+        TriggerQuery q;
+        q.out = &found;
+        for (auto& rp : colliders) {
+            ColliderRec& r = *rp;
+            if (!r.on || !r.collider->isTrigger_) continue;
+            q.self = &r;
+            for (b2Fixture* f : r.fixtures) {
+                q.fixture = f;
+                b2AABB box;
+                f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+                b2w.QueryAABB(&q, box);
+            }
+        }
+        for (b2Contact* k = b2w.GetContactList(); k; k = k->GetNext()) {
+            if (!k->IsTouching() || !k->IsEnabled()) continue;
+            ColliderRec* a = recOf(k->GetFixtureA());
+            ColliderRec* b = recOf(k->GetFixtureB());
+            if (!a->on || !b->on) continue;
+            Pair p;
+            const PairKey key = keyOf(a, b, false, p);
+            Found& f = found[key];
+            f.pair = p;
+            b2WorldManifold wm;
+            k->GetWorldManifold(&wm);
+            // Box2D's normal points from fixture A to B; ours points towards the pair's first.
+            const Vec2 towardsFirst = p.ra == a ? -fromB2(wm.normal) : fromB2(wm.normal);
+            for (int i = 0; i < k->GetManifold()->pointCount; ++i)
+                f.points.push_back({fromB2(wm.points[i]), towardsFirst});
+            if (auto it = newContactVelocity.find(k); it != newContactVelocity.end())
+                f.relativeVelocity = p.ra == a ? fromB2(it->second) : -fromB2(it->second);
+        }
+        return found;
+    }
+
+    // ---------------------------------------------------------------- dispatch
+    void sendTo(Collider2D& own, Collider2D& other, const Event& e, bool first) {
+        GameObject* g = own.gameObjectPtr();
+        if (!g || !g->activeInHierarchy()) return;
+        auto comps = g->components();  // a callback may add or remove components
+        const bool trigger = e.key.trigger;
+        Collision2D col;
+        if (!trigger) {
+            col.collider = Ref<Collider2D>(&other);
+            col.otherCollider = Ref<Collider2D>(&own);
+            col.rigidbody = Ref<Rigidbody2D>(other.attachedRigidbody());
+            col.contacts = e.points;
+            col.relativeVelocity = first ? e.relativeVelocity : -e.relativeVelocity;
+            if (!first)
+                for (auto& cp : col.contacts) cp.normal = -cp.normal;
+        }
+        for (auto& c : comps) {
+            if (!c->alive() || !g->activeInHierarchy()) continue;
+            if (trigger) {
+                if (e.kind == Kind::Enter) c->onTriggerEnter(other);
+                else if (e.kind == Kind::Stay) c->onTriggerStay(other);
+                else c->onTriggerExit(other);
+            } else {
+                if (e.kind == Kind::Enter) c->onCollisionEnter(col);
+                else if (e.kind == Kind::Exit) c->onCollisionExit(col);
+            }
+            if (!other.alive()) return;
+        }
+    }
+
+    void deliver(const Event& e) {
+        Collider2D* a = e.a.get();
+        Collider2D* b = e.b.get();
+        if (!a || !b) return;
+        sendTo(*a, *b, e, true);
+        if (e.a.get() && e.b.get()) sendTo(*b, *a, e, false);
+    }
+
+    void flushPending() {
+        if (dispatching) return;
+        dispatching = true;
+        for (int round = 0; round < 16 && !pendingExits.empty(); ++round) {
+            auto batch = std::move(pendingExits);
+            pendingExits.clear();
+            for (const Event& e : batch) deliver(e);
+        }
+        dispatching = false;
+    }
+
+    void dispatch(std::map<PairKey, Found>& now) {
+        std::vector<Event> exits, enters, stays;
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            if (now.count(it->first)) {
+                if (it->first.trigger)
+                    stays.push_back({Kind::Stay, it->first, Ref<Collider2D>(it->second.ra->collider),
+                                     Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
+                ++it;
+                continue;
+            }
+            exits.push_back({Kind::Exit, it->first, Ref<Collider2D>(it->second.ra->collider),
+                             Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
+            it = pairs.erase(it);
+        }
+        for (auto& [key, f] : now) {
+            if (pairs.count(key)) continue;
+            enters.push_back({Kind::Enter, key, Ref<Collider2D>(f.pair.ra->collider), Ref<Collider2D>(f.pair.rb->collider),
+                              std::move(f.points), f.relativeVelocity});
+        }
+        dispatching = true;
+        auto early = std::move(pendingExits);  // switched off since the last step
+        pendingExits.clear();
+        for (const Event& e : early) deliver(e);
+        for (const Event& e : exits) deliver(e);
+        for (const Event& e : enters) {
+            // A pair becomes known only when its enter goes out, so a collider switched off by
+            // an earlier callback of this step never gets an exit without an enter.
+            Collider2D* a = e.a.get();
+            Collider2D* b = e.b.get();
+            if (!a || !b || !a->rec_ || !b->rec_ || !a->rec_->on || !b->rec_->on) continue;
+            pairs[e.key] = {a->rec_, b->rec_};
+            deliver(e);
+        }
+        for (const Event& e : stays) {
+            if (!pairs.count(e.key)) continue;
+            deliver(e);
+        }
+        dispatching = false;
+        flushPending();
+    }
+
+    // ---------------------------------------------------------------- step
+    void step(float dt) {
+        sync();
+        for (auto& bp : bodies) {
+            BodyRec& br = *bp;
+            if (!br.on || !br.body) {
+                br.movePosition.reset();
+                br.moveRotation.reset();
+                continue;
+            }
+            b2Body* body = br.body;
+            br.preStepPosition = body->GetPosition();
+            if (body->IsFixedRotation()) body->SetAngularVelocity(0);  // Box2D would still integrate a set one
+            if (br.movePosition || br.moveRotation) {
+                br.savedVelocity = body->GetLinearVelocity();
+                br.savedAngularVelocity = body->GetAngularVelocity();
+                if (br.movePosition) body->SetLinearVelocity((1.f / dt) * (toB2(*br.movePosition) - body->GetPosition()));
+                if (br.moveRotation)
+                    body->SetAngularVelocity((*br.moveRotation * kDegToRad - body->GetAngle()) * (1.f / dt));
+                body->SetAwake(true);
+            }
+        }
+        newContactVelocity.clear();
+        stepping = true;
+        b2w.Step(dt, kVelocityIterations, kPositionIterations);
+        stepping = false;
+        for (auto& bp : bodies) {
+            BodyRec& br = *bp;
+            if (!br.on || !br.body) continue;
+            b2Body* body = br.body;
+            if (br.movePosition || br.moveRotation) {
+                if (body->GetType() != b2_dynamicBody) {  // kinematic moves land exactly
+                    const b2Vec2 p = br.movePosition ? toB2(*br.movePosition) : body->GetPosition();
+                    const float a = br.moveRotation ? *br.moveRotation * kDegToRad : body->GetAngle();
+                    body->SetTransform(p, a);
+                }
+                body->SetLinearVelocity(br.savedVelocity);
+                body->SetAngularVelocity(br.savedAngularVelocity);
+                br.movePosition.reset();
+                br.moveRotation.reset();
+            }
+            const RigidbodyConstraints2D cons = br.rb->constraints_;
+            const bool fx = hasFlag(cons, RigidbodyConstraints2D::FreezePositionX);
+            const bool fy = hasFlag(cons, RigidbodyConstraints2D::FreezePositionY);
+            if (fx || fy) {
+                b2Vec2 p = body->GetPosition(), v = body->GetLinearVelocity();
+                if (fx) p.x = br.preStepPosition.x, v.x = 0;
+                if (fy) p.y = br.preStepPosition.y, v.y = 0;
+                body->SetTransform(p, body->GetAngle());
+                body->SetLinearVelocity(v);
+            }
+            writeBack(br);
+        }
+        auto now = currentPairs();
+        dispatch(now);
+    }
+
+    void writeBack(BodyRec& br) {
+        if (br.body->GetType() == b2_staticBody) return;
+        Transform& t = br.rb->transform();
+        const b2Vec2 p = br.body->GetPosition();
+        const Vec3 wp = t.position();
+        if (std::abs(p.x - wp.x) > 1e-6f || std::abs(p.y - wp.y) > 1e-6f) t.setPosition({p.x, p.y, wp.z});
+        if (!br.body->IsFixedRotation()) {
+            const float deg = br.body->GetAngle() * kRadToDeg;
+            Vec3 e = t.eulerAngles();
+            if (std::abs(wrap180(e.z - deg)) > 1e-4f) {
+                e.z = deg;
+                t.setEulerAngles(e);
+            }
+        }
+        br.poseSeen = t.poseVersion();
+    }
+
+    // ---------------------------------------------------------------- queries
+    struct CollectQuery : b2QueryCallback {
+        std::vector<b2Fixture*> found;
+        bool ReportFixture(b2Fixture* f) override {
+            found.push_back(f);
+            return true;
+        }
+    };
+
+    static bool layerIn(const ColliderRec& r, std::uint32_t mask) {
+        const int layer = r.collider->gameObject().layer();
+        return layer >= 0 && layer < 32 && (mask >> layer & 1u) != 0;
+    }
+
+    struct DrawKey {
+        int layer = 0, order = 0;
+    };
+    static DrawKey drawKeyOf(const GameObject& g) {
+        for (const GameObject* o = &g; o; o = o->parent())
+            if (const Drawable* d = o->getComponent<Drawable>()) return {d->sortingLayerIndex(), d->sortingOrder()};
+        return {};
+    }
+
+    Collider2D* overlapPoint(Vec2 point, std::uint32_t mask) {
+        sync();
+        CollectQuery q;
+        b2AABB box;
+        box.lowerBound = toB2(point - Vec2(1e-4f));
+        box.upperBound = toB2(point + Vec2(1e-4f));
+        b2w.QueryAABB(&q, box);
+        ColliderRec* best = nullptr;
+        DrawKey bestKey;
+        float bestZ = 0;
+        for (b2Fixture* f : q.found) {
+            ColliderRec* r = recOf(f);
+            if (!r->on || r == best || !layerIn(*r, mask) || !f->TestPoint(toB2(point))) continue;
+            const GameObject& g = r->collider->gameObject();
+            const DrawKey k = drawKeyOf(g);
+            const float z = g.transform().position().z;
+            bool better = !best;
+            if (!better) {
+                if (k.layer != bestKey.layer) better = k.layer > bestKey.layer;
+                else if (k.order != bestKey.order) better = k.order > bestKey.order;
+                else if (z != bestZ) better = z < bestZ;
+                else better = r->order > best->order;
+            }
+            if (better) {
+                best = r;
+                bestKey = k;
+                bestZ = z;
+            }
+        }
+        return best ? best->collider : nullptr;
+    }
+
+    std::vector<Collider2D*> overlapCircleAll(Vec2 center, float radius, std::uint32_t mask) {
+        sync();
+        std::vector<Collider2D*> out;
+        if (!(radius >= 0)) return out;
+        b2CircleShape circle;
+        circle.m_p = toB2(center);
+        circle.m_radius = std::max(radius, 1e-6f);
+        b2Transform identity;
+        identity.SetIdentity();
+        CollectQuery q;
+        b2AABB box;
+        circle.ComputeAABB(&box, identity, 0);
+        b2w.QueryAABB(&q, box);
+        std::vector<ColliderRec*> hits;
+        for (b2Fixture* f : q.found) {
+            ColliderRec* r = recOf(f);
+            if (!r->on || !layerIn(*r, mask)) continue;
+            if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform())) continue;
+            hits.push_back(r);
+        }
+        std::sort(hits.begin(), hits.end(), [](auto* a, auto* b) { return a->order < b->order; });
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+        for (ColliderRec* r : hits) out.push_back(r->collider);
+        return out;
+    }
+};
+
+// -------------------------------------------------------------------- PhysicsService
+
+void physics_detail::forget(ColliderRec& r) { r.owner->removeCollider(r); }
+void physics_detail::forget(BodyRec& r) { r.owner->removeBody(r); }
+
+PhysicsService::PhysicsService(World& world) : impl_(std::make_unique<Impl>(world)) {}
+PhysicsService::~PhysicsService() = default;
+
+PhysicsService* PhysicsService::of(World& world) { return world.service<PhysicsService>(); }
+
+PhysicsService& PhysicsService::install(World& world) {
+    if (auto* s = of(world)) return *s;
+    return *world.setService(std::make_shared<PhysicsService>(world));
+}
+
+void PhysicsService::fixedStep() { step(Time::kFixedDeltaTime); }
+
+void PhysicsService::step(float dt) {
+    if (dt <= 0 || impl_->stepping || impl_->dispatching) return;
+    impl_->step(dt);
+}
+
+void PhysicsService::sync() { impl_->sync(); }
+
+void PhysicsService::objectDestroyed(GameObject& object) {
+    // Components that never ran onDestroy (not woken) hold no record; this is the safety net.
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        for (const auto& c : g->components()) {
+            if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->rec_) impl_->removeCollider(*col->rec_);
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->rec_) impl_->removeBody(*rb->rec_);
+        }
+        for (const auto& ch : g->children()) stack.push_back(ch.get());
+    }
+}
+
+Vec2 PhysicsService::gravity() const { return fromB2(impl_->b2w.GetGravity()); }
+void PhysicsService::setGravity(Vec2 g) { impl_->b2w.SetGravity(toB2(g)); }
+
+Collider2D* PhysicsService::overlapPoint(Vec2 point, std::uint32_t layerMask) {
+    return impl_->overlapPoint(point, layerMask);
+}
+
+std::vector<Collider2D*> PhysicsService::overlapCircleAll(Vec2 center, float radius, std::uint32_t layerMask) {
+    return impl_->overlapCircleAll(center, radius, layerMask);
+}
+
+std::size_t PhysicsService::pairCount() const { return impl_->pairs.size(); }
+
+namespace {
+// onDisable with the component still active and enabled only happens while a whole scene (or
+// the world) is torn down: those objects leave without exits.
+bool tearingDown(const Component& c) { return c.isActiveAndEnabled(); }
+}  // namespace
+
+void PhysicsService::colliderEnabled(Collider2D& c) {
+    ColliderRec& r = impl_->ensureRec(c);
+    if (impl_->stepping) return;
+    impl_->refreshCollider(r, Cause::Hook);
+    for (auto& b : impl_->bodies)
+        if (b->massDirty) impl_->applyMass(*b);
+    impl_->flushPending();
+}
+
+void PhysicsService::colliderDisabled(Collider2D& c) {
+    if (!c.rec_ || impl_->stepping) return;
+    const Cause cause = tearingDown(c) ? Cause::Teardown : Cause::Hook;
+    if (c.rec_->on) impl_->turnOff(*c.rec_, cause);
+    if (cause == Cause::Hook) impl_->flushPending();
+}
+
+void PhysicsService::colliderDestroyed(Collider2D& c) {
+    if (!c.rec_) return;
+    if (!tearingDown(c)) {
+        if (c.rec_->on) impl_->turnOff(*c.rec_, Cause::Hook);
+        impl_->flushPending();  // exits queued by a query since it went off still go out
+    }
+    if (c.rec_) impl_->removeCollider(*c.rec_);
+}
+
+void PhysicsService::bodyEnabled(Rigidbody2D& rb) {
+    impl_->ensureBody(rb);
+    impl_->sync();
+    impl_->flushPending();
+}
+
+void PhysicsService::bodyDisabled(Rigidbody2D& rb) {
+    if (!rb.rec_ || impl_->stepping) return;
+    const Cause cause = tearingDown(rb) ? Cause::Teardown : Cause::Hook;
+    BodyRec& br = *rb.rec_;
+    if (br.body && br.on) {
+        br.body->SetEnabled(false);
+        br.on = false;
+    }
+    for (auto& r : impl_->colliders)
+        if (r->attached == &br && r->on) impl_->turnOff(*r, cause);
+    if (cause == Cause::Hook) impl_->flushPending();
+}
+
+void PhysicsService::bodyDestroyed(Rigidbody2D& rb) {
+    if (!rb.rec_) return;
+    impl_->removeBody(*rb.rec_);
+}
+
+void PhysicsService::bodySettingsChanged(Rigidbody2D& rb) {
+    if (!rb.rec_ || impl_->stepping) return;
+    BodyRec& br = *rb.rec_;
+    impl_->applySettings(br);
+    const bool wasOn = br.on;
+    impl_->refreshBody(br);
+    if (wasOn && !br.on) {
+        for (auto& r : impl_->colliders)
+            if (r->attached == &br && r->on) impl_->turnOff(*r, Cause::Hook);
+    } else if (!wasOn && br.on) {
+        for (auto& r : impl_->colliders)
+            if (r->attached == &br) impl_->refreshCollider(*r, Cause::Hook);
+    }
+    if (br.massDirty) impl_->applyMass(br);
+    impl_->flushPending();
+}
+
+}  // namespace engine
