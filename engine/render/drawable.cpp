@@ -15,6 +15,8 @@ void Drawable::setSortingLayerIndex(int index) {
 
 bool Drawable::drawnBy(const Camera&) const { return true; }
 
+Vec3 Drawable::sortingPosition() const { return transform().position(); }
+
 void registerDrawable(TypeRegistry& registry) {
     registry.add<Drawable>("Drawable")
         .property<std::string>(

@@ -51,6 +51,9 @@ public:
     /// Whether `camera` draws it, beyond its culling mask (a screen-space-camera canvas only
     /// answers yes to its own camera). Default: every camera.
     [[nodiscard]] virtual bool drawnBy(const Camera& camera) const;
+    /// The point whose distance along the view sorts it at equal layer and order: its object's
+    /// position, unless it stands elsewhere (a screen-space-camera canvas, at its plane distance).
+    [[nodiscard]] virtual Vec3 sortingPosition() const;
 
 private:
     int sortingLayer_ = 0;

@@ -187,7 +187,7 @@ void RenderService::drawCameras(Renderer& r) {
         for (const Item& it : all) {
             if (!cam->drawsLayer(it.objectLayer) || !it.drawable->drawnBy(*cam)) continue;
             Item copy = it;
-            copy.distance = glm::dot(it.drawable->transform().position() - eye, forward);
+            copy.distance = glm::dot(it.drawable->sortingPosition() - eye, forward);
             items.push_back(copy);
         }
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
