@@ -59,6 +59,9 @@ public:
 
 private:
     void begin(const Texture* texture, int vertices);
+    void emitTriangle(const Vertex& a, const Vertex& b, const Vertex& c, int depth);
+    void emitQuad(const Texture* texture, const std::array<Vec2, 4>& pixels, const std::array<Vec2, 4>& uvs,
+                  Color color);
     static Vertex vertex(Vec2 px, Color c, Vec2 uv);
 
     Renderer& renderer_;
@@ -70,6 +73,7 @@ private:
     bool batchOpen_ = false;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<Vertex> scratch_;
     int drawCalls_ = 0;
 };
 

@@ -80,11 +80,10 @@ RenderService& RenderService::of(World& world) {
     return *world.setService<RenderService>(std::make_shared<RenderService>(world));
 }
 
-void RenderService::setRenderer(std::unique_ptr<Renderer> renderer, bool present) {
+void RenderService::setRenderer(std::unique_ptr<Renderer> renderer) {
     textures_.releaseUploads();
     renderer_ = std::move(renderer);
     headless_ = nullptr;
-    present_ = renderer_ && present;
     rendererFailed_ = false;
 }
 
@@ -112,7 +111,8 @@ Renderer* RenderService::renderer() {
 void RenderService::render() {
     runImmediatePasses();
     if (!drawEveryFrame_) return;
-    if (drawNow() && present_) renderer_->present();
+    // Presenting also flushes SDL's queued commands, so headless frames do not pile up.
+    if (drawNow()) renderer_->present();
 }
 
 void RenderService::runImmediatePasses() {

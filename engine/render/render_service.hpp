@@ -57,9 +57,9 @@ public:
     [[nodiscard]] TextureCache& textures() { return textures_; }
 
     // ---- backend
-    /// Draws through `renderer` from now on (a window's), showing each frame when `present`.
-    /// nullptr goes back to a headless renderer made when needed.
-    void setRenderer(std::unique_ptr<Renderer> renderer, bool present = false);
+    /// Draws through `renderer` from now on (a window's); each frame drawn in the loop is
+    /// presented. nullptr goes back to a headless renderer made when needed.
+    void setRenderer(std::unique_ptr<Renderer> renderer);
     /// The renderer in use; a headless one the size of the Screen is made when there is none.
     /// nullptr only if none could be made (logged).
     Renderer* renderer();
@@ -137,7 +137,6 @@ private:
     TextureCache textures_;
     std::unique_ptr<Renderer> renderer_;
     HeadlessRenderer* headless_ = nullptr;
-    bool present_ = false;
     bool drawEveryFrame_ = false;
     bool rendererFailed_ = false;
     std::vector<Pass> passes_;

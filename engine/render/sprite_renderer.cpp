@@ -15,6 +15,8 @@ SpriteRenderer::SpriteRenderer(const SpriteRenderer& o)
     if (o.textureFrame_) *textureFrame_ = *o.textureFrame_;
 }
 
+SpriteRenderer::~SpriteRenderer() = default;
+
 void SpriteRenderer::setTexture(std::shared_ptr<Texture> texture, float pixelsPerUnit, Vec2 pivot) {
     texture_ = std::move(texture);
     if (!texture_) {

@@ -6,12 +6,9 @@
 
 #include "engine/base/math.hpp"
 #include "engine/render/drawable.hpp"
+#include "engine/render/texture_cache.hpp"
 
 namespace engine {
-
-class Texture;
-class TextureCache;
-struct SpriteFrame;
 
 class SpriteRenderer : public Drawable {
 public:
@@ -25,6 +22,7 @@ public:
 
     SpriteRenderer() = default;
     SpriteRenderer(const SpriteRenderer& o);
+    ~SpriteRenderer() override;
 
     [[nodiscard]] bool receivesFrameCalls() const override { return false; }
 

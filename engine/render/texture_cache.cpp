@@ -104,6 +104,12 @@ void TextureCache::loadAtlas() {
                                                                                           std::vector<std::uint8_t>{}));
 }
 
+const Texture* TextureCache::atlasPage(int index) {
+    loadAtlas();
+    return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(index)].get()
+                                                                 : nullptr;
+}
+
 std::size_t TextureCache::atlasSpriteCount() {
     loadAtlas();
     return atlas_ ? atlas_->sprites().size() : 0;

@@ -71,6 +71,8 @@ public:
     /// Changes whenever sprites found earlier may have gone (a new atlas file): holders of
     /// SpriteFrame pointers look them up again.
     [[nodiscard]] std::uint64_t generation() const { return generation_; }
+    /// The texture of an atlas page (nullptr when there is no such page).
+    [[nodiscard]] const Texture* atlasPage(int index);
     /// How many sprites the atlas holds (0 when there is no atlas).
     [[nodiscard]] std::size_t atlasSpriteCount();
 

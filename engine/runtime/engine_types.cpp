@@ -14,6 +14,7 @@
 #include "engine/render/render_service.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/runtime/demo.hpp"
 #include "engine/runtime/engine.hpp"
 
 namespace engine {
@@ -28,6 +29,7 @@ void registerEngineTypes() {
     registerColliders(r);
     registerSkeletonAnimation(r);  // drawables: after registerDrawable
     registerParticleSystem(r);
+    registerDemoTypes(r);
 }
 
 void installEngineServices(Engine& engine) {
