@@ -10,6 +10,7 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/render/screen.hpp"
+#include "engine/tween/tween.hpp"
 
 namespace {
 
@@ -20,31 +21,15 @@ glm::ivec2 screenOf(engine::World& w) { return engine::Screen::of(w).size(); }
 
 constexpr engine::Rect kFull{0, 0, 1, 1};
 
+// Tweens targetWidth to `target` over `time` through the tween library, storing the tweened
+// value truncated toward zero at each step.
+void tweenTargetWidth(engine::Component& owner, int& field, int target, float time) {
+    int* f = &field;
+    engine::tween::to(&owner, [f] { return static_cast<float>(*f); },
+                      [f](float v) { *f = static_cast<int>(v); }, static_cast<float>(target), time);
+}
+
 }  // namespace
-
-// ------------------------------------------------------------------ target width tween
-
-void TargetWidthTween::start(int current, int target, float time, int& field) {
-    if (time <= 0) {
-        running = false;
-        field = target;
-        return;
-    }
-    running = true;
-    from = static_cast<float>(current);
-    to = static_cast<float>(target);
-    duration = time;
-    elapsed = 0;
-}
-
-void TargetWidthTween::advance(float dt, int& field) {
-    if (!running) return;
-    elapsed = std::min(duration, elapsed + dt);
-    const float t = elapsed / duration;
-    const float eased = t * (2.f - t);  // OutQuad, the tween library's default
-    field = static_cast<int>(from + (to - from) * eased);  // truncated toward zero
-    if (elapsed >= duration) running = false;
-}
 
 // ------------------------------------------------------------------ landscape
 
@@ -76,10 +61,8 @@ void AdaptativeCameraLandscape::update() {
 }
 
 void AdaptativeCameraLandscape::setTargetWidth(int newTargetWidth, float time) {
-    tween_.start(targetWidth, newTargetWidth, time, targetWidth);
+    tweenTargetWidth(*this, targetWidth, newTargetWidth, time);
 }
-
-void AdaptativeCameraLandscape::lateUpdate() { tween_.advance(world().time().deltaTime(), targetWidth); }
 
 // ------------------------------------------------------------------ portrait
 
@@ -111,10 +94,8 @@ void AdaptativeCameraPortrait::update() {
 }
 
 void AdaptativeCameraPortrait::setTargetWidth(int newTargetWidth, float time) {
-    tween_.start(targetWidth, newTargetWidth, time, targetWidth);
+    tweenTargetWidth(*this, targetWidth, newTargetWidth, time);
 }
-
-void AdaptativeCameraPortrait::lateUpdate() { tween_.advance(world().time().deltaTime(), targetWidth); }
 
 // ------------------------------------------------------------------ fixed ratio
 
@@ -150,10 +131,8 @@ void FixedCameraRatio::update() {
 }
 
 void FixedCameraRatio::setTargetWidth(int newTargetWidth, float time) {
-    tween_.start(targetWidth, newTargetWidth, time, targetWidth);
+    tweenTargetWidth(*this, targetWidth, newTargetWidth, time);
 }
-
-void FixedCameraRatio::lateUpdate() { tween_.advance(world().time().deltaTime(), targetWidth); }
 
 // ------------------------------------------------------------------ scale width, pixel density
 
@@ -168,10 +147,8 @@ void ScaleWidthCamera::update() {
 }
 
 void ScaleWidthCamera::setTargetWidth(int newTargetWidth, float time) {
-    tween_.start(targetWidth, newTargetWidth, time, targetWidth);
+    tweenTargetWidth(*this, targetWidth, newTargetWidth, time);
 }
-
-void ScaleWidthCamera::lateUpdate() { tween_.advance(world().time().deltaTime(), targetWidth); }
 
 void PixelDensityCamera::awake() { camera = gameObject().getComponent<engine::Camera>(); }
 

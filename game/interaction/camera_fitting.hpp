@@ -14,16 +14,6 @@ class GameObject;
 class TypeRegistry;
 }  // namespace engine
 
-/// Tweens an int width toward a new value, truncating the tweened float at each step (OutQuad).
-struct TargetWidthTween {
-    bool running = false;
-    float from = 0, to = 0, duration = 0, elapsed = 0;
-    /// Starts from `current`; a duration of 0 or less lands at once.
-    void start(int current, int target, float time, int& field);
-    /// Advances by `dt` game seconds and writes the value into `field`.
-    void advance(float dt, int& field);
-};
-
 /// Fitting of the minigames in landscape: 19.2 units wide from 4:3 to 16:9, bars beyond.
 class AdaptativeCameraLandscape : public engine::Behaviour {
 public:
@@ -36,12 +26,8 @@ public:
 
     void awake() override;
     void update() override;
-    void lateUpdate() override;
     /// Tweens targetWidth; it takes effect at the next change of screen size.
     void setTargetWidth(int newTargetWidth, float time);
-
-private:
-    TargetWidthTween tween_;
 };
 
 /// Fitting of the minigames in portrait (1080 wide).
@@ -56,11 +42,7 @@ public:
 
     void awake() override;
     void update() override;
-    void lateUpdate() override;
     void setTargetWidth(int newTargetWidth, float time);
-
-private:
-    TargetWidthTween tween_;
 };
 
 /// Landscape fitting with its own bounds (bars beyond 1.2 x 16:9 and below 4:3).
@@ -75,11 +57,7 @@ public:
 
     void awake() override;
     void update() override;
-    void lateUpdate() override;
     void setTargetWidth(int newTargetWidth, float time);
-
-private:
-    TargetWidthTween tween_;
 };
 
 /// A fixed visible width of targetWidth / pixelsToUnits units, refitted every frame.
@@ -92,11 +70,7 @@ public:
 
     void awake() override;
     void update() override;
-    void lateUpdate() override;
     void setTargetWidth(int newTargetWidth, float time);
-
-private:
-    TargetWidthTween tween_;
 };
 
 /// One world unit per pixelsToUnits screen pixels.
