@@ -74,13 +74,13 @@ void buildDemoScene(World& w) {
     sprite(w, "Room", "home/room_kitchen", {0, 0, 5}, "Background");
     sprite(w, "Fridge", "home/fridge", {-7.2f, -4.4f, 0}, "Middleground")->transform().setLocalScale({0.8f, 0.8f, 1});
     sprite(w, "Stand", "kitchen/stand", {-3.6f, -3.4f, 0}, "Middleground");
-    sprite(w, "Cake", "kitchen/cake", {-3.6f, -2.7f, 0}, "Items");
+    sprite(w, "Cake", "kitchen/cake", {-3.6f, -3.0f, 0}, "Items");
     buildPet(w, {-0.6f, -4.4f, 0});
 
     // A row of things to pick up, in the lower third but clear of the bottom edge.
     const char* items[] = {"lab/potion_health", "lab/potion_energy", "lab/potion_max", "kitchen/meat",
                            "kitchen/cookie", "kitchen/chicken"};
-    float x = 2.6f;
+    float x = 1.6f;
     for (const char* art : items) {
         sprite(w, art, art, {x, -3.4f, 0}, "Items");
         x += 1.1f;
@@ -92,10 +92,11 @@ void buildDemoScene(World& w) {
     float fill = 1.f;
     for (const char* icon : icons) {
         sprite(w, icon, icon, {-9.0f, y, 0}, "UI", 2);
-        sprite(w, "bar", "ui/bar_back", {-6.7f, y, 0}, "UI", 0);
-        SpriteRenderer* f = sprite(w, "fill", "ui/bar_fill", {-8.7f, y, 0}, "UI", 1);
+        sprite(w, "bar", "ui/bar_back", {-6.3f, y, 0}, "UI", 0);
+        SpriteRenderer* f = sprite(w, "fill", "ui/bar_fill", {-8.3f, y, 0}, "UI", 1);
         f->transform().setLocalScale({fill, 1, 1});
-        fill -= 0.17f;
+        f->color = Color::fromHex(fill > 0.4f ? "#7ED957" : "#FF6B6B");  // good / bad feedback
+        fill -= 0.19f;
         y -= 0.85f;
     }
     sprite(w, "Coin counter", "ui/coin", {8.8f, 4.7f, 0}, "UI");
@@ -106,7 +107,7 @@ void buildDemoScene(World& w) {
     sprite(w, "Home icon", "ui/home", {8.6f, -3.0f, 0}, "UI", 1);
 
     // A coin turning about y: edge-on at 90 degrees, mirrored at 180.
-    sprite(w, "Spinning coin", "ui/coin", {-4.6f, 2.4f, 0}, "FX")->gameObject().addComponent<DemoSpin>();
+    sprite(w, "Spinning coin", "ui/coin", {-0.6f, 1.6f, 0}, "FX")->gameObject().addComponent<DemoSpin>();
     // Right half from x = 1 to 7.5, y = -2.5 to 4: kept free for world text, a button and a list.
 }
 
