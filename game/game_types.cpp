@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.hpp"
 #include "game/interaction/camera_fitting.hpp"
+#include "game/interaction/interaction_types.hpp"
 #include "game/pet/pet.hpp"
 
 namespace game {
@@ -9,5 +10,6 @@ void registerGameTypes() {
     auto& r = engine::TypeRegistry::global();
     registerPet(r);
     registerCameraFitting(r);
+    registerInteraction(r);
 }
 }  // namespace game

@@ -1,0 +1,13 @@
+#include "game/interaction/interaction_types.hpp"
+
+#include "game/interaction/drag_game_object.hpp"
+#include "game/interaction/object_pooling.hpp"
+#include "game/interaction/touch_game_object.hpp"
+#include "game/interaction/touch_handler.hpp"
+
+void registerInteraction(engine::TypeRegistry& r) {
+    registerTouchDispatch(r);  // first: the others name TouchHandlerInterface as their base
+    registerDragGameObject(r);
+    registerTouchGameObjects(r);
+    registerObjectPooling(r);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The receiver of the global touch dispatcher: a component with five touch operations that
+// registers itself with TouchHandlerExtended when it first runs and unregisters when destroyed.
+// Becoming inactive changes nothing: an inactive receiver stays registered and hears every event.
+#include <vector>
+
+#include "engine/base/math.hpp"
+#include "engine/core/component.hpp"
+
+namespace engine {
+class TypeRegistry;
+}
+class TouchHandlerExtended;
+
+class TouchHandlerInterface : public engine::Behaviour {
+public:
+    TouchHandlerInterface() = default;
+    TouchHandlerInterface(const TouchHandlerInterface& o);
+
+    virtual void onTouchBegan(int touchFingerId, engine::Vec2 touchPosition) = 0;
+    virtual void ontouchStationary(int touchFingerId, engine::Vec2 touchPosition) = 0;
+    virtual void onTouchMoved(int touchFingerId, engine::Vec2 touchPosition) = 0;
+    virtual void onTouchEnded(int touchFingerId, engine::Vec2 touchPosition) = 0;
+    virtual void onTouchPressed(int touchFingerId, engine::Vec2 touchPosition) = 0;
+
+    /// First run: registers with the global dispatcher. Subclasses that override it call it first.
+    void start() override;
+    /// Unregisters, then empties the shared fingerIds (every held finger of every receiver).
+    void onDestroy() override;
+
+    /// Whether this receiver is in the global dispatcher's lists (through its first run).
+    [[nodiscard]] bool isRegistered() const { return registered_; }
+    /// It first ran while there was no global dispatcher and joins the next one made.
+    [[nodiscard]] bool isWaitingForDispatcher() const { return waitingForDispatcher_; }
+    /// The registration of the first run (used once, by start or by the dispatcher's arrival).
+    void registerWith(TouchHandlerExtended& dispatcher);
+
+    /// Finger ids that hold a touchable object now; one list shared by every receiver.
+    static std::vector<int> fingerIds;
+
+protected:
+    /// True when the pointer (mouse, or the first touch) is over any UI element.
+    bool isPointerOverUIObject();
+
+    /// The finger that holds this receiver now, -1 when none.
+    int actualTouchFingerId = -1;
+
+private:
+    friend class TouchHandlerExtended;
+    friend void registerTouchDispatch(engine::TypeRegistry&);
+    bool registered_ = false;
+    bool waitingForDispatcher_ = false;
+};
