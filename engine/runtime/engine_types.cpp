@@ -1,6 +1,7 @@
 #include "engine/runtime/engine_types.hpp"
 
 #include "engine/anim/animation_service.hpp"
+#include "engine/anim/bone_follower.hpp"
 #include "engine/anim/particle_system.hpp"
 #include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/registry.hpp"
@@ -29,6 +30,7 @@ void registerEngineTypes() {
     registerColliders(r);
     registerSkeletonAnimation(r);  // drawables: after registerDrawable
     registerParticleSystem(r);
+    registerBoneFollower(r);
     registerDemoTypes(r);
 }
 

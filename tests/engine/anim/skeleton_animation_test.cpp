@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/animation_service.hpp"
+#include "engine/anim/bone_follower.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/render/camera.hpp"
@@ -202,6 +203,32 @@ TEST_F(SkeletonTest, CopyKeepsTrackAndPoseButNotConstraints) {
     frames(15);
     EXPECT_EQ(calls, 30);
     expectAt(c->boneWorldPosition("arm"), 12.f, 2.f, "the copy plays on by itself");
+}
+
+TEST_F(SkeletonTest, FollowerSitsOnItsBoneBeforeLaterConstraintsRun) {
+    skeleton->setAnimation(0, "wave", true);
+    engine::GameObject* hat = world().createObject("Hat", &skeleton->transform());
+    hat->setActive(false);
+    auto* follower = hat->addComponent<engine::BoneFollower>();
+    follower->bone = "tip";
+    hat->setActive(true);  // finds the skeleton among its parents
+    float seen = -1;
+    skeleton->addConstraint([&](SkeletonAnimation&) { seen = hat->transform().position().y; });
+    frames(30);
+    expectAt(hat->transform().position(), 14.f, 2.f, "on the tip");
+    EXPECT_NEAR(seen, 2.f, 1e-3f) << "a constraint added later reads the follower's new place";
+
+    engine::RigTransform turned = skeleton->boneLocal("arm");
+    turned.rotation = 90.f;
+    skeleton->setBoneLocal("arm", turned);
+    skeleton->transform().setLocalEulerAngles({0, 180, 0});  // the pet facing the other way
+    frames(1);
+    expectAt(hat->transform().position(), 8.f, 2.f * (skeleton->boneLocal("arm").position.y + 1.f), "mirrored");
+    const engine::Vec3 up = hat->transform().right();
+    EXPECT_NEAR(up.y, 1.f, 1e-3f) << "turned with the bone";
+
+    hat->setActive(false);
+    EXPECT_EQ(skeleton->constraintCount(), 1u) << "an inactive follower lets go";
 }
 
 // Through the renderer: the slot's sprite is drawn at the tip, tinted by skeleton × slot colour.
