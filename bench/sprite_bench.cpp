@@ -39,6 +39,7 @@ public:
     };
     engine::HeadlessRenderer inner{1920, 1080};
     bool recording = false;
+    bool discard = false;  // drop the geometry: what is left is the engine's own work
     std::vector<Call> calls;
 
     std::string name() const override { return inner.name(); }
@@ -55,7 +56,7 @@ public:
     void setClip(std::optional<engine::PixelRect> c) override { inner.setClip(c); }
     void drawGeometry(engine::TextureId t, const engine::Vertex* v, int n, const int* idx, int ni) override {
         if (recording) calls.push_back({t, {v, v + n}, {idx, idx + ni}});
-        inner.drawGeometry(t, v, n, idx, ni);
+        if (!discard) inner.drawGeometry(t, v, n, idx, ni);
     }
     bool readPixels(std::vector<std::uint8_t>& px, int& w, int& h) override { return inner.readPixels(px, w, h); }
     void present() override { inner.present(); }
@@ -118,6 +119,15 @@ void BM_SpriteDrawList_2000(benchmark::State& state) {
     state.counters["sprites/s"] = benchmark::Counter(kSprites, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The engine's share alone: object walk, sorting, projection and batching, no rasterising.
+void BM_SpriteDrawList_2000_NoRaster(benchmark::State& state) {
+    Fixture f(1.f);
+    f.render->drawNow();
+    f.recorder->discard = true;
+    for (auto _ : state) f.render->drawNow();
+    state.counters["sprites/s"] = benchmark::Counter(kSprites, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The bare loop: a software renderer set up as the headless one is (opaque target texture,
 // ARGB pages, blended), fed the recorded calls as SDL_Vertex arrays built beforehand.
 void BM_BareSdlRenderGeometry_SameQuads(benchmark::State& state) {
@@ -164,25 +174,25 @@ void BM_BareSdlRenderGeometry_SameQuads(benchmark::State& state) {
         for (const auto& v : c.vertices) b.vertices.push_back({{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}});
         batches.push_back(std::move(b));
     }
-    for (auto _ : state) {
+    auto drawBare = [&] {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
         SDL_SetRenderDrawColor(r, 48, 77, 120, 255);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);  // the camera's clear, as the engine does it
         SDL_RenderFillRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         for (const Batch& b : batches)
             SDL_RenderGeometry(r, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()), b.indices.data(),
                                static_cast<int>(b.indices.size()));
+    };
+    for (auto _ : state) {
+        drawBare();
         SDL_RenderPresent(r);
     }
     state.counters["drawCalls"] = static_cast<double>(batches.size());
     // Both paths must have drawn the same picture, or the comparison means nothing.
     std::vector<std::uint8_t> bare(1920 * 1080 * 4), ours;
-    SDL_RenderClear(r);
-    SDL_SetRenderDrawColor(r, 48, 77, 120, 255);
-    SDL_RenderFillRect(r, nullptr);
-    for (const Batch& b : batches)
-        SDL_RenderGeometry(r, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()), b.indices.data(),
-                           static_cast<int>(b.indices.size()));
+    drawBare();
     SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, bare.data(), 1920 * 4);
     int w = 0, h = 0;
     f.render->drawNow();
@@ -196,5 +206,6 @@ void BM_BareSdlRenderGeometry_SameQuads(benchmark::State& state) {
 
 BENCHMARK(BM_SpriteDrawList_2000)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSdlRenderGeometry_SameQuads)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteDrawList_2000_NoRaster)->Unit(benchmark::kMillisecond);
 
 }  // namespace
