@@ -1,11 +1,26 @@
 #include "app/cli.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "engine/base/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/platform/font_rasterizer.hpp"
+#include "engine/platform/sdl/sdl_window.hpp"
+#include "engine/render/render_service.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/input/input_state.hpp"
 #include "engine/runtime/engine.hpp"
+#include "engine/runtime/engine_types.hpp"
+#include "engine/runtime/qa_script.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "engine/settings/settings_store.hpp"
 #include "game/game_scenes.hpp"
 #include "game/game_types.hpp"
@@ -15,6 +30,8 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: wobble [options]\n"
+    "       wobble validate\n"
+    "       wobble --script FILE [--seed S] [--settings PATH]\n"
     "  (no options)          play in a window (headless when there is no display)\n"
     "  --headless            run without a window\n"
     "  --frames N            run N frames and exit (headless default: 600)\n"
@@ -22,6 +39,9 @@ constexpr const char* kHelp =
     "  --seed S              seed of the random source (default 1)\n"
     "  --settings PATH       settings file (default: the user's data folder)\n"
     "  --screenshot PATH     write a PNG of the last frame\n"
+    "  --script FILE         run a QA script headless (docs/qa-scripts.md); exit 1 when an\n"
+    "                        expectation fails, 2 when the script is malformed\n"
+    "  validate              load every scene and template and list every error (exit 1 if any)\n"
     "  --help                this text\n";
 
 struct Options {
@@ -31,6 +51,7 @@ struct Options {
     std::uint64_t seed = 1;
     std::string settings;
     std::string screenshot;
+    std::string script;
 };
 
 bool parseInt(const std::string& s, long long& out) {
@@ -43,9 +64,148 @@ int fail(const std::string& msg) {
     return 2;
 }
 
+std::string joinErrors(const std::vector<engine::LoadError>& errors) {
+    std::string out;
+    for (const auto& e : errors) out += (out.empty() ? "" : "\n") + e.text();
+    return out;
+}
+
+/// The scenes of the game: the code-built ones, then the data scenes of data/scenes/index.json,
+/// which replace code scenes of the same name.
+bool registerScenes(engine::SceneManager& scenes, std::string& error) {
+    game::registerGameScenes(scenes);
+    std::vector<engine::LoadError> errors;
+    if (!engine::defaultSceneLoader().registerScenes(scenes, errors)) {
+        error = joinErrors(errors);
+        return false;
+    }
+    return true;
+}
+
+/// The needs as scripts name them (their settings names) and the static fields that hold them.
+engine::QaGameHooks qaHooks() {
+    engine::QaGameHooks hooks;
+    hooks.setup = [](engine::Engine& eng, std::string& error) { return registerScenes(eng.world().scenes(), error); };
+    // The happiness field is spelled with one "s" in the game.
+    hooks.needs = {{"food", "Pet.food"},
+                   {"health", "Pet.health"},
+                   {"happiness", "Pet.happines"},
+                   {"energy", "Pet.energy"},
+                   {"dirty", "Pet.dirty"}};
+    return hooks;
+}
+
+int runValidate() {
+    engine::registerEngineTypes();
+    game::registerGameTypes();
+    engine::SceneLoader& loader = engine::defaultSceneLoader();
+    std::vector<engine::LoadError> errors = loader.validateAll();
+    for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
+    // Scenes in the list that nothing builds are not errors yet (the minigames come later),
+    // but they would fail when loaded: say so.
+    int missing = 0;
+    {
+        engine::World scratch;
+        scratch.makeCurrent();
+        game::registerGameScenes(scratch.scenes());
+        std::vector<engine::LoadError> ignored;
+        loader.registerScenes(scratch.scenes(), ignored);
+        for (const auto& name : scratch.scenes().sceneList())
+            if (!scratch.scenes().hasScene(name)) {
+                std::printf("warning: scenes/index.json: scene \"%s\" has neither a file nor a scene in code\n",
+                            name.c_str());
+                ++missing;
+            }
+    }
+    std::printf("validate: %zu error(s), %d scene(s) without data\n", errors.size(), missing);
+    return errors.empty() ? 0 : 1;
+}
+
+int runScript(const Options& o) {
+    std::ifstream in(o.script, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "wobble: cannot read the script %s\n", o.script.c_str());
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    game::registerGameTypes();
+    engine::QaRunOptions options;
+    options.settingsPath = o.settings;
+    options.seed = o.seed;
+    return engine::runQaScript(text.str(), options, qaHooks(), std::cout);
+}
+
+/// A plain screen with the message, until the window is closed. Exit code 2.
+int showErrorScreen(engine::SdlWindow& window, engine::Renderer& r, const std::string& message) {
+    engine::log::error(message);
+    engine::FontRasterizer fonts;
+    engine::TextureId texture = 0;
+    glm::ivec2 size{0, 0}, textSize{0, 0};
+    for (;;) {
+        engine::PlatformEvents events;
+        window.pollEvents(events);
+        if (events.has(engine::PlatformEvent::Type::QuitRequested) || events.has(engine::PlatformEvent::Type::KeyBack))
+            break;
+        if (r.outputSize() != size) {  // wrap the text again for the new width
+            size = r.outputSize();
+            engine::TextStyle style;
+            style.pixelSize = std::max(16, size.y / 30);
+            style.wrapWidth = std::max(64, size.x - 2 * style.pixelSize);
+            auto bitmap = fonts.render("Wobble could not start.\n\n" + message, style);
+            r.destroyTexture(texture);
+            texture = bitmap->width > 0 ? r.createTexture(bitmap->width, bitmap->height, bitmap->rgba.data(), true) : 0;
+            textSize = {bitmap->width, bitmap->height};
+        }
+        r.beginFrame();
+        r.clear({40, 48, 72, 255});
+        if (texture) {
+            const float x0 = static_cast<float>(size.x - textSize.x) / 2, y0 = static_cast<float>(size.y - textSize.y) / 2;
+            const float x1 = x0 + static_cast<float>(textSize.x), y1 = y0 + static_cast<float>(textSize.y);
+            const engine::Vertex v[4] = {{x0, y0, 255, 255, 255, 255, 0, 0}, {x1, y0, 255, 255, 255, 255, 1, 0},
+                                         {x1, y1, 255, 255, 255, 255, 1, 1}, {x0, y1, 255, 255, 255, 255, 0, 1}};
+            const int idx[6] = {0, 1, 2, 0, 2, 3};
+            r.drawGeometry(texture, v, 4, idx, 6);
+        }
+        r.present();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    r.destroyTexture(texture);
+    return 2;
+}
+
+/// Plays in the window until it is closed (or `frames` frames, when given).
+int playInWindow(engine::Engine& eng, engine::SdlWindow& window, int frames) {
+    engine::World& w = eng.world();
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int n = 0; (frames < 0 || n < frames) && !eng.quitRequested(); ++n) {
+        engine::PlatformEvents events;
+        window.pollEvents(events);
+        if (events.has(engine::PlatformEvent::Type::QuitRequested)) break;
+        if (const int change = events.focusChange()) eng.setPaused(change < 0);
+        const glm::ivec2 out = window.outputSize();
+        if (out != engine::Screen::of(w).size()) engine::Screen::of(w).setSize(out.x, out.y);
+        eng.input().applyPlatformEvents(events, out.x, out.y);
+        const auto now = Clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (eng.paused()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        eng.frame(dt);
+    }
+    return eng.exitCode();
+}
+
 }  // namespace
 
 int runCli(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "validate") {
+        if (args.size() > 1) return fail("validate takes no options");
+        return runValidate();
+    }
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -62,7 +222,7 @@ int runCli(const std::vector<std::string>& args) {
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {
-            if (!value(v) || !parseInt(v, n) || n < 0) return fail("--frames needs a count");
+            if (!value(v) || !parseInt(v, n) || n < 0 || n > 100000000) return fail("--frames needs a count");
             o.frames = static_cast<int>(n);
         } else if (a == "--seed") {
             if (!value(v) || !parseInt(v, n)) return fail("--seed needs a number");
@@ -73,9 +233,16 @@ int runCli(const std::vector<std::string>& args) {
             if (!value(o.settings)) return fail("--settings needs a path");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a path");
+        } else if (a == "--script") {
+            if (!value(o.script)) return fail("--script needs a file");
         } else {
             return fail("unknown option " + a);
         }
+    }
+    if (!o.script.empty()) {
+        if (o.frames >= 0 || !o.scene.empty() || !o.screenshot.empty())
+            return fail("--script takes only --seed and --settings (the script says the rest)");
+        return runScript(o);
     }
 
     engine::EngineConfig cfg;
@@ -88,22 +255,54 @@ int runCli(const std::vector<std::string>& args) {
         std::fprintf(stderr, "wobble: %s\n", error.c_str());
         return 2;
     }
-    game::registerGameScenes(eng.world().scenes());
 
+    std::unique_ptr<engine::SdlWindow> window;
     if (!o.headless) {
-        // The window backend is not wired in yet: say so and run headless.
-        std::fprintf(stderr, "wobble: no window yet; running headless\n");
-        o.headless = true;
+        if (engine::SdlWindow::displayAvailable()) window = engine::SdlWindow::open();
+        if (!window) {
+            std::fprintf(stderr, "wobble: no display for a window; running headless\n");
+            o.headless = true;
+        }
     }
+    engine::RenderService& render = engine::RenderService::of(eng.world());
+    if (window) {
+        const glm::ivec2 out = window->outputSize();
+        engine::Screen::of(eng.world()).setSize(out.x, out.y);
+        render.setRenderer(window->createRenderer(true));
+        render.setDrawEveryFrame(true);
+    }
+    // In a window the player sees what went wrong; headless it goes to stderr with exit code 2.
+    auto refuse = [&](const std::string& message) {
+        if (window && render.renderer()) return showErrorScreen(*window, *render.renderer(), message);
+        std::fprintf(stderr, "wobble: %s\n", message.c_str());
+        return 2;
+    };
+
+    if (!registerScenes(eng.world().scenes(), error)) return refuse(error);
+    std::string failedScene;
+    eng.world().scenes().onLoadFailed = [&](const std::string& name, const std::string& message) {
+        failedScene = "scene \"" + name + "\" failed to load:\n" + message;
+        eng.requestQuit(2);
+    };
     const std::string first = o.scene.empty() ? "Startup" : o.scene;
     if (!eng.world().scenes().loadSceneNow(first)) {
-        std::fprintf(stderr, "wobble: %s\n",
-                     eng.world().scenes().lastError().empty() ? ("unknown scene " + first).c_str()
-                                                              : eng.world().scenes().lastError().c_str());
-        return 2;
+        const std::string& e = eng.world().scenes().lastError();
+        return refuse(e.empty() ? "unknown scene " + first : "scene \"" + first + "\" failed to load:\n" + e);
     }
-    eng.runFrames(o.frames < 0 ? 600 : o.frames);
-    return eng.exitCode();
+
+    int code = 0;
+    if (window) {
+        code = playInWindow(eng, *window, o.frames);
+    } else {
+        eng.runFrames(o.frames < 0 ? 600 : o.frames);
+        code = eng.exitCode();
+    }
+    if (!failedScene.empty()) return refuse(failedScene);
+    if (!o.screenshot.empty() && !render.screenshot(o.screenshot)) {
+        std::fprintf(stderr, "wobble: could not write the screenshot %s\n", o.screenshot.c_str());
+        return code ? code : 1;
+    }
+    return code;
 }
 
 }  // namespace wobble

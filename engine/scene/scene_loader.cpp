@@ -22,6 +22,16 @@ std::string LoadError::text() const {
 
 namespace {
 
+/// Names of the .json files of a folder, sorted, so reports come in the same order every run.
+std::vector<std::string> jsonFilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool plainName(const std::string& n) {
     return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos &&
            n.find("..") == std::string::npos;
@@ -64,6 +74,10 @@ struct Pending {
 };
 
 class Build;
+std::string stringOr(const Json& j, const char* key, const std::string& fallback) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
 
 class LocalResolver : public ReferenceResolver {
 public:
@@ -101,7 +115,14 @@ public:
             return nullptr;
         }
         templateFile = "templates/" + name + ".json";
-        auto doc = readJson(fs::path(dataDir) / "templates" / (name + ".json"), templateFile, errors);
+        const fs::path full = fs::path(dataDir) / "templates" / (name + ".json");
+        std::error_code ec;
+        if (!fs::is_regular_file(full, ec)) {
+            // Said where the template is asked for; errors inside it name its own file.
+            error(file, path, "template", "no template \"" + name + "\" (" + templateFile + ")");
+            return nullptr;
+        }
+        auto doc = readJson(full, templateFile, errors);
         if (!doc) return nullptr;
         docs.push_back(std::move(doc));
         return docs.back().get();
@@ -141,12 +162,16 @@ public:
         }
         if (j.contains("template")) return buildInstance(j, parent, file, parentPath);
         static const char* known[] = {"name", "tag", "layer", "active", "transform", "components", "children"};
-        const std::string name = j.value("name", std::string("GameObject"));
+        const std::string name = stringOr(j, "name", "GameObject");
         const std::string path = parentPath + "/" + name;
         for (const auto& [k, v] : j.items())
             if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) == std::end(known))
                 error(file, path, k, "unknown object field");
         if (j.contains("name") && !j["name"].is_string()) error(file, path, "name", "expected a string");
+        if (depth_ >= kMaxDepth) {
+            error(file, path, "children", "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            return nullptr;
+        }
         GameObject* g = world.createObject(name, parent);
         if (!parent) roots.push_back(g);
         applyHeader(j, *g, file, path);
@@ -171,8 +196,11 @@ public:
             }
         }
         if (j.contains("layer")) {
-            if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32) {
-                g.setLayer(j["layer"].get<int>());
+            const Json& l = j["layer"];
+            // Compare as a wide integer: a huge number must not wrap into a valid layer.
+            if (l.is_number_integer() && l.get<long long>() >= 0 && l.get<long long>() < 32 &&
+                !(l.is_number_unsigned() && l.get<unsigned long long>() >= 32)) {
+                g.setLayer(static_cast<int>(l.get<long long>()));
             } else {
                 error(file, path, "layer", "expected a layer number 0..31");
             }
@@ -194,7 +222,9 @@ public:
             error(file, path, "children", "expected a list");
             return;
         }
+        ++depth_;
         for (const Json& k : kids) buildObject(k, &g.transform(), file, path);
+        --depth_;
     }
 
     void addComponent(const Json& c, GameObject& g, const std::string& file, const std::string& path) {
@@ -218,7 +248,7 @@ public:
 
     GameObject* buildInstance(const Json& j, Transform* parent, const std::string& file, const std::string& parentPath) {
         const std::string tname = j["template"].is_string() ? j["template"].get<std::string>() : "";
-        const std::string shownName = j.value("name", tname);
+        const std::string shownName = stringOr(j, "name", tname);
         const std::string path = parentPath + "/" + shownName;
         if (tname.empty()) {
             error(file, path, "template", "expected a template name");
@@ -239,7 +269,13 @@ public:
         GameObject* g = buildObject(*doc, parent, tfile, parentPath);
         templateStack.pop_back();
         if (!g) return nullptr;
-        if (j.contains("name") && j["name"].is_string()) g->setName(j["name"].get<std::string>());
+        if (j.contains("name")) {
+            if (j["name"].is_string()) {
+                g->setName(j["name"].get<std::string>());
+            } else {
+                error(file, path, "name", "expected a string");
+            }
+        }
         applyHeader(j, *g, file, path);
         if (j.contains("set")) {
             const Json& set = j["set"];
@@ -263,37 +299,58 @@ public:
             error(file, path, "set." + target, "no child \"" + rel + "\" in the template");
             return;
         }
+        if (typeName.empty()) {
+            error(file, path, "set." + target, "name the component: \"child/path#Type\"");
+            return;
+        }
         const TypeInfo* info = TypeRegistry::global().find(typeName);
         if (!info) {
             error(file, path, "set." + target, "unknown component type \"" + typeName + "\"");
             return;
         }
+        if (!fields.is_object()) {
+            error(file, path, "set." + target, "expected {field: value}, got " + fields.dump());
+            return;
+        }
         for (const auto& c : t->gameObject().components()) {
             if (info->isInstance && info->isInstance(*c)) {
-                pending.push_back({c.get(), TypeRegistry::global().of(*c), &fields, file, path + "/" + rel});
+                const TypeInfo* exact = TypeRegistry::global().of(*c);
+                const std::string at = (rel.empty() || rel == ".") ? path : path + "/" + rel;
+                pending.push_back({c.get(), exact ? exact : info, &fields, file, at});
                 return;
             }
         }
         error(file, path, "set." + target, "the template has no " + typeName + " there");
     }
 
-    GameObject* templateHolder(const std::string& name, const std::string& file, const std::string& path) {
-        if (auto it = templateHolders.find(name); it != templateHolders.end()) return it->second;
+    /// The inactive original that "@template:Name" names, built once per load. Null with `why`
+    /// when there is no such template; errors inside the template name its file.
+    GameObject* templateHolder(const std::string& name, std::string& why) {
+        if (auto it = templateHolders.find(name); it != templateHolders.end()) {
+            if (!it->second) why = "template \"" + name + "\" could not be loaded";
+            return it->second;
+        }
+        templateHolders[name] = nullptr;  // a broken template is reported once, not per reference
+        std::error_code ec;
+        if (!plainName(name) || !fs::is_regular_file(fs::path(dataDir) / "templates" / (name + ".json"), ec)) {
+            why = "no template \"" + name + "\" (templates/" + name + ".json)";
+            return nullptr;
+        }
         if (!hiddenRoot) {
             hiddenRoot = world.createObject("__templates");
             hiddenRoot->setActive(false);
         }
-        if (std::find(templateStack.begin(), templateStack.end(), name) != templateStack.end()) {
-            error(file, path, "", "template \"" + name + "\" refers to itself");
+        std::string tfile;
+        const Json* doc = loadTemplate(name, "", "", tfile);
+        if (!doc) {
+            why = "template \"" + name + "\" could not be loaded";
             return nullptr;
         }
-        std::string tfile;
-        const Json* doc = loadTemplate(name, file, path, tfile);
-        if (!doc) return nullptr;
         templateStack.push_back(name);
         GameObject* g = buildObject(*doc, &hiddenRoot->transform(), tfile, "/__templates");
         templateStack.pop_back();
         templateHolders[name] = g;
+        if (!g) why = "template \"" + name + "\" could not be loaded";
         return g;
     }
 
@@ -328,8 +385,10 @@ public:
         }
     }
 
-    std::string currentFile;
+    static constexpr int kMaxDepth = 128;
+    int depth_ = 0;
 };
+
 
 Object* LocalResolver::resolve(std::string_view refText, std::string_view type, std::string& error) {
     std::string ref(refText);
@@ -341,11 +400,8 @@ Object* LocalResolver::resolve(std::string_view refText, std::string_view type, 
     }
     GameObject* target = nullptr;
     if (ref.rfind("template:", 0) == 0) {
-        target = build_.templateHolder(ref.substr(9), "", self_ ? self_->path() : "");
-        if (!target) {
-            error = "template \"" + ref.substr(9) + "\" could not be loaded";
-            return nullptr;
-        }
+        target = build_.templateHolder(ref.substr(9), error);
+        if (!target) return nullptr;
     } else if (!ref.empty() && ref[0] == '/') {
         std::string rest = ref.substr(1);
         const auto slash = rest.find('/');
@@ -422,18 +478,26 @@ GameObject* SceneLoader::instantiateTemplate(World& world, const std::string& te
                                              std::vector<LoadError>& errors) {
     const std::size_t before = errors.size();
     Build b(world, dataDir_, errors);
+    // Inside a batch someone else opened (a scene being built), ours must not end theirs.
+    const bool outerBatch = world.inBatch();
     world.beginBatch();
     std::string tfile;
     GameObject* g = nullptr;
-    if (const Json* doc = b.loadTemplate(templateName, "", "", tfile)) {
+    if (const Json* doc = b.loadTemplate(templateName, "templates/" + templateName + ".json", "", tfile)) {
         b.templateStack.push_back(templateName);
         g = b.buildObject(*doc, parent, tfile, parent ? parent->gameObject().path() : "");
         b.templateStack.pop_back();
         b.applyPending();
     }
     if (errors.size() != before) {
-        world.abortBatch();
+        // Nothing of a refused template stays: its objects and the templates it named.
         if (g) world.destroy(g);
+        if (b.hiddenRoot) world.destroy(b.hiddenRoot);
+        if (outerBatch) {
+            world.endBatch();
+        } else {
+            world.abortBatch();
+        }
         return nullptr;
     }
     world.endBatch();
@@ -477,23 +541,21 @@ std::vector<LoadError> SceneLoader::validateAll() {
         scratch.makeCurrent();
         SceneManager& sm = scratch.scenes();
         registerScenes(sm, errors);
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(fs::path(dataDir_) / "scenes", ec)) {
-            if (entry.path().extension() != ".json" || entry.path().stem() == "index") continue;
+        for (const auto& name : jsonFilesIn(fs::path(dataDir_) / "scenes")) {
+            if (name == "index") continue;
             scratch.beginBatch();
-            loadSceneFile(scratch, entry.path().stem().string(), errors);
+            loadSceneFile(scratch, name, errors);
             scratch.abortBatch();  // validation builds, it never runs game code
             scratch.clear();
         }
-        for (const auto& entry : fs::directory_iterator(fs::path(dataDir_) / "templates", ec)) {
-            if (entry.path().extension() != ".json") continue;
+        for (const auto& name : jsonFilesIn(fs::path(dataDir_) / "templates")) {
             scratch.beginBatch();
             Build b(scratch, dataDir_, errors);
             std::string tfile;
-            const std::string name = entry.path().stem().string();
-            if (const Json* doc = b.loadTemplate(name, "", "", tfile)) {
+            if (const Json* doc = b.loadTemplate(name, "templates/" + name + ".json", "", tfile)) {
                 b.templateStack.push_back(name);
                 b.buildObject(*doc, nullptr, tfile, "");
+                b.templateStack.pop_back();
                 b.applyPending();
             }
             scratch.abortBatch();
