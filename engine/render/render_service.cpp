@@ -36,14 +36,15 @@ std::optional<CameraView> viewOf(const Camera& cam, glm::ivec2 out) {
     const float rx1 = std::clamp(cam.rect.x + cam.rect.width, 0.f, 1.f) * W;
     const float ry1 = std::clamp(cam.rect.y + cam.rect.height, 0.f, 1.f) * H;
     const float rw = rx1 - rx0, rh = ry1 - ry0;
-    if (rw <= 0 || rh <= 0 || !(cam.orthographicSize > 0)) return std::nullopt;
+    if (rw <= 0 || rh <= 0) return std::nullopt;
     const int x0 = static_cast<int>(std::lround(rx0)), x1 = static_cast<int>(std::lround(rx1));
     const int yb0 = static_cast<int>(std::lround(ry0)), yb1 = static_cast<int>(std::lround(ry1));
     if (x1 <= x0 || yb1 <= yb0) return std::nullopt;
     CameraView v;
     v.viewport = PixelRect{x0, out.y - yb1, x1 - x0, yb1 - yb0};
 
-    const float halfH = cam.orthographicSize, halfW = cam.orthographicSize * (rw / rh);
+    // A camera of size 0 still clears its viewport; it just shows nothing (see drawCameras).
+    const float halfH = std::max(cam.orthographicSize, 1e-6f), halfW = halfH * (rw / rh);
     Mat4 toPixels(1.f);
     toPixels[0][0] = rw / (2.f * halfW);
     toPixels[1][1] = -rh / (2.f * halfH);
@@ -180,7 +181,7 @@ void RenderService::drawCameras(Renderer& r) {
         if (!view) continue;
         ++stats_.cameras;
         if (cam->clearFlags == CameraClearFlags::SolidColor) r.clear(toRgba8(cam->backgroundColor), view->viewport);
-        if (cam->cullingMask == 0) continue;
+        if (cam->cullingMask == 0 || !(cam->orthographicSize > 0)) continue;
 
         const Vec3 eye = cam->transform().position(), forward = cam->transform().forward();
         items.clear();
@@ -188,6 +189,7 @@ void RenderService::drawCameras(Renderer& r) {
             if (!cam->drawsLayer(it.objectLayer) || !it.drawable->drawnBy(*cam)) continue;
             Item copy = it;
             copy.distance = glm::dot(it.drawable->sortingPosition() - eye, forward);
+            if (!std::isfinite(copy.distance)) copy.distance = 0;  // keeps the sort's ordering strict
             items.push_back(copy);
         }
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
