@@ -1,12 +1,19 @@
 #pragma once
-// The pet: its five needs (shared by the whole game), their decay, and the mood animation.
+// The pet: its five needs (shared by the whole game), their decay, the mood animation, its
+// short reactions (a one-off animation, eating, drinking) and its side of the bathroom wash
+// (growing mud when dirty, cheering when a kind of wash element is gone).
 #include <array>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+#include "engine/anim/particle_system.hpp"
 #include "engine/anim/skeleton_animation.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/event_list.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/registry.hpp"
+#include "game/pet/wash_element.hpp"
 
 class Pet : public engine::Behaviour {
 public:
@@ -56,6 +63,33 @@ public:
     /// How many times mud spawning was started (once per pet life).
     int mudSpawnStarts = 0;
 
+    // ---- reactions
+    // Scene data
+    /// Crumbs played when the pet bites food.
+    engine::Ref<engine::ParticleSystem> particleEat;
+    /// Splashes played when the pet starts drinking.
+    engine::Ref<engine::ParticleSystem> particleSlop;
+    // Run-time state: the sequence of each kind of reaction that runs now, if any
+    engine::SequenceHandle changingAnim;
+    engine::SequenceHandle corutineEating;
+    engine::SequenceHandle SurpingCorutine;
+
+    // ---- bathroom
+    /// Told when the last water drop is towelled off; nothing in the game sets it.
+    using FinishWashCallback = engine::Callback<>;
+    // Scene data
+    /// Two opposite corners of the rectangle mud is placed in.
+    engine::Ref<engine::Transform> vertexA;
+    engine::Ref<engine::Transform> vertexB;
+    /// Parent of new mud patches.
+    engine::Ref<engine::Transform> ParentObjs;
+    /// [0] played when the mud is gone, [1] when the soap is gone.
+    std::vector<engine::Ref<engine::ParticleSystem>> particleOnComplete;
+    // Run-time state
+    FinishWashCallback finishWashCallback;
+    /// Mud patches placed by the running mud spawning.
+    int mudPlaced = 0;
+
     void awake() override;
     void update() override;
 
@@ -73,18 +107,46 @@ public:
     /// The settings key of a need ("food-pet", ...).
     static std::string KeyOf(Status s);
 
+    // ---- reactions
+    /// Plays `Anim` once (with its sound, for twice its length), then the mood again; restarts
+    /// a one-off started by an earlier call.
+    void SetAnimationReturn(std::string Anim);
+    /// The one-off reaction itself; the bathroom starts it directly when a wash step is done.
+    engine::Sequence SetAnim(std::string anim);
+    /// Starts (or restarts) the eating reaction: hungry, a bite with crumbs, chewing; 1.9 s.
+    void EatingAnim();
+    /// Starts (or restarts) the drinking reaction of a potion ("health", "energy" or "max"):
+    /// slurp, gulps, the potion's own effect and a cheer; 2.65 s.
+    void SurpingAnim(std::string type, engine::Ref<engine::ParticleSystem> particleOnUse);
+    /// The same with the potion's enum (its member names are the potion names).
+    template <typename PotionType, typename = std::enable_if_t<std::is_enum_v<PotionType>>>
+    void SurpingAnim(PotionType type, engine::Ref<engine::ParticleSystem> particleOnUse) {
+        SurpingAnim(engine::enumName(type), std::move(particleOnUse));
+    }
+    /// Stops the one-off, eating and drinking reactions (leaves canChangeAnim as they left it).
+    void StopAllWatingAnims();
+
+    // ---- bathroom
+    /// Told by every wash element when it is deactivated: cheers when the last of a kind is gone,
+    /// and makes the pet clean (saved) when the last soap is rinsed off.
+    void onRemoveWashElement(WashElement::WashType type);
+
 protected:
     /// First-frame set-up: connects the pet to the bathroom's wash elements.
     engine::Sequence FirstFrameSetup();
-    /// Hook: the bathroom connects its wash elements here.
-    virtual void ConnectWashElements() {}
-    /// Hook: the bathroom starts growing mud on the pet here.
-    virtual void StartMudSpawning() {}
+    /// Gives every pooled wash element this pet's onRemoveWashElement.
+    void ConnectWashElements();
+    /// Starts growing mud on the pet (once per pet, from the mood selection).
+    void StartMudSpawning();
 
 private:
     void Load();
     void Decay(float dt);
+    engine::Sequence EatingAnimation();
+    engine::Sequence SurpinggAnimation(engine::Ref<engine::ParticleSystem> particleUse, std::string type);
+    engine::Sequence MudSpawning();
     engine::SequenceHandle setupSequence_;
+    engine::SequenceHandle mudSequence_;
 };
 
 ENGINE_ENUM_NAMES(Pet::Status, {"food", Pet::Status::food}, {"health", Pet::Status::health},
@@ -93,4 +155,6 @@ ENGINE_ENUM_NAMES(Pet::Status, {"food", Pet::Status::food}, {"health", Pet::Stat
 
 namespace game {
 void registerPet(engine::TypeRegistry& registry);
+/// The wash elements, their pool, the wash tools, the bathroom controller and the eye constraint.
+void registerPetBathroom(engine::TypeRegistry& registry);
 }
