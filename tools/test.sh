@@ -8,4 +8,6 @@ jobs="$(nproc)"
 cmake --preset asan -DWOBBLE_WERROR=ON >/dev/null
 cmake --build --preset asan -j"$jobs"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
+# Every scene and template must load; its lines come before CTest's summary.
+./build/asan/app/wobble validate
 ctest --preset asan -j"$jobs"

@@ -25,6 +25,9 @@
 #include "engine/runtime/engine.hpp"
 #include "engine/runtime/qa_parse.hpp"
 #include "engine/settings/settings_store.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 
 namespace engine {
 namespace {
@@ -456,19 +459,29 @@ private:
         return Outcome::with(Json::array({px.x, px.y}));
     }
 
-    /// The centre on screen of what PATH names: a collider's shape through the main camera.
+    /// The centre on screen of what PATH names: a UI element's rect through its canvas, else a
+    /// collider's shape through the main camera.
     Outcome click(const QaCommand& c) {
         const auto found = matches(c.path, true);
         if (found.empty()) return Outcome::fail("nothing matches " + c.path.text);
         GameObject* g = found.front().object;
-        Collider2D* collider = dynamic_cast<Collider2D*>(found.front().component);
-        if (!collider) collider = g->getComponent<Collider2D>();
-        if (!collider) return Outcome::fail(g->path() + " has no collider or UI element to click");
-        if (!collider->isOn()) return Outcome::fail(g->path() + ": its collider is switched off");
-        const Vec2 centre = collider->bounds().center();
+        Component* named = found.front().component;
         glm::vec2 px{};
-        std::string error;
-        if (!toPixels(false, centre.x, centre.y, px, error)) return Outcome::fail(error);
+        auto* rect = dynamic_cast<RectTransform*>(named);
+        if (!rect && !dynamic_cast<Collider2D*>(named)) rect = RectTransform::of(*g);
+        if (rect && rect->rootCanvas()) {
+            rect->refreshLayout();
+            const Vec2 centre = rect->rootCanvas()->canvasToScreen(rect->worldRect().center());
+            px = {centre.x, centre.y};
+        } else {
+            auto* collider = dynamic_cast<Collider2D*>(named);
+            if (!collider) collider = g->getComponent<Collider2D>();
+            if (!collider) return Outcome::fail(g->path() + " has no UI element (under a canvas) or collider to click");
+            if (!collider->isOn()) return Outcome::fail(g->path() + ": its collider is switched off");
+            const Vec2 centre = collider->bounds().center();
+            std::string error;
+            if (!toPixels(false, centre.x, centre.y, px, error)) return Outcome::fail(error);
+        }
         tapAt(px);
         return Outcome::with(Json::array({px.x, px.y}));
     }
@@ -709,7 +722,15 @@ private:
                 else v = tr.localEulerAngles();
                 return member(vecJson(v), q.member, 1, q.text);
             }
-            case K::Text: return readNamedField(m, "text", q.text);
+            case K::Text: {
+                // Either text component (UI or world) answers; other components may have a "text" field.
+                auto* shown = dynamic_cast<TextDisplay*>(m.component);
+                if (!shown && !m.component)
+                    for (const auto& comp : m.object->components())
+                        if ((shown = dynamic_cast<TextDisplay*>(comp.get()))) break;
+                if (shown) return {true, shown->text(), {}};
+                return readNamedField(m, "text", q.text);
+            }
             case K::Anim: {
                 auto* s = dynamic_cast<SkeletonAnimation*>(m.component);
                 if (!s) s = m.object->getComponent<SkeletonAnimation>();

@@ -21,6 +21,10 @@
 #include "engine/runtime/qa_parse.hpp"
 #include "engine/runtime/qa_script.hpp"
 #include "engine/settings/settings_store.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 
 using namespace engine;
 using Json = nlohmann::json;
@@ -30,9 +34,13 @@ namespace {
 /// Counts clicks on its collider into the settings store, as a world button would.
 class ClickCounter : public Behaviour {
 public:
-    void onPointerUpAsButton() override {
+    void onPointerUpAsButton() override { Count("clicked"); }
+    void Played() { Count("played"); }
+
+private:
+    void Count(const char* key) {
         auto& s = world().settings();
-        s.setInt("clicked", s.getInt("clicked", 0) + 1);
+        s.setInt(key, s.getInt(key, 0) + 1);
     }
 };
 
@@ -115,6 +123,20 @@ protected:
                 button->transform().setPosition({2, 1, 0});
                 button->addComponent<BoxCollider2D>();
                 button->addComponent<ClickCounter>();
+                // A UI button at the lower right, and its label.
+                GameObject* canvas = w.createObject("Canvas");
+                canvas->addComponent<Canvas>();
+                canvas->addComponent<CanvasScaler>();
+                GameObject* play = w.createObject("Play", &canvas->transform());
+                auto* rect = play->addComponent<RectTransform>();
+                rect->setAnchorMin({0.8f, 0.2f});
+                rect->setAnchorMax({0.8f, 0.2f});
+                rect->setSizeDelta({200, 100});
+                play->addComponent<Text>()->setText("Go");  // a graphic, so the ray-cast hits it
+                play->addComponent<Button>()->onClick.addListener(button->getComponent<ClickCounter>()->bind(&ClickCounter::Played));
+                GameObject* label = w.createObject("Label", &play->transform());
+                label->addComponent<RectTransform>();
+                label->addComponent<Text>()->setText("Play");
                 GameObject* meters = w.createObject("Meters");
                 meters->addComponent<Meter>();
                 meters->addComponent<Meter>()->kind = "fancy";
@@ -266,6 +288,25 @@ dump needs
     EXPECT_EQ(r.at(12)->at("value"), 3.5);        // a call prints what it returned
     EXPECT_EQ(r.at(31)->at("value"), (Json{{"fun", 2.5}}));
     EXPECT_EQ(r.lines.back(), (Json{{"end", true}, {"commands", 30}, {"failures", 0}, {"exit", 0}}));
+}
+
+TEST_F(QaScriptTest, ClicksAUiButtonOnAnyScreenSize) {
+    const ScriptRun r = run(R"(scene Lab
+expect text:/Canvas/Play/Label == Play
+expect text:/Canvas/Play == Go
+click /Canvas/Play
+expect setting:played == 1
+screen 800 600
+click /Canvas/Play
+expect setting:played == 2
+expect setting:clicked == none
+click /Canvas/Play/Label
+expect setting:played == 3
+)");
+    EXPECT_EQ(r.code, QaPassed);
+    expectAllPassed(r);
+    // 0.8 and 0.2 of the screen, as the anchors say.
+    EXPECT_EQ(r.at(7)->at("value"), Json::array({640, 120}));
 }
 
 TEST_F(QaScriptTest, FailuresAreReportedAndTheScriptGoesOn) {
