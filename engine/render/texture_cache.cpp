@@ -116,7 +116,8 @@ std::size_t TextureCache::atlasSpriteCount() {
 }
 
 const SpriteFrame* TextureCache::findSprite(std::string_view name) {
-    if (auto it = frames_.find(std::string(name)); it != frames_.end()) return it->second.get();
+    if (auto it = frames_.find(std::string(name)); it != frames_.end())
+        return it->second->missing ? nullptr : it->second.get();  // a remembered stand-in is no find
     loadAtlas();
     const SpriteInfo* info = atlas_ ? atlas_->find(name) : nullptr;
     if (!info) return nullptr;
@@ -149,6 +150,7 @@ const SpriteFrame& TextureCache::missingFrame() {
 }
 
 const SpriteFrame& TextureCache::sprite(std::string_view name) {
+    if (auto it = frames_.find(std::string(name)); it != frames_.end()) return *it->second;
     if (const SpriteFrame* f = findSprite(name)) return *f;
     if (reportedMissing_.insert(std::string(name)).second)
         log::warning("sprite \"", name, "\" is not in the atlas; drawing ", AtlasIndex::kMissing);

@@ -230,6 +230,7 @@ TEST_F(DrawTest, MissingSpriteLogsOnceAndDrawsMagenta) {
     g->transform().setLocalScale({3, 3, 1});
     for (int i = 0; i < 3; ++i) render().capture();
     EXPECT_EQ(log.count("nowhere/ghost"), 1);
+    EXPECT_EQ(render().textures().findSprite("nowhere/ghost"), nullptr);  // probing still finds nothing
     ASSERT_NE(s->frame(), nullptr);
     EXPECT_TRUE(s->frame()->missing);
     const Rgba8 c = centre();
