@@ -1,6 +1,7 @@
 #include "game/game_types.hpp"
 
 #include "engine/core/registry.hpp"
+#include "game/audio/audio_types.hpp"
 #include "game/interaction/camera_fitting.hpp"
 #include "game/interaction/interaction_types.hpp"
 #include "game/pet/pet.hpp"
@@ -9,6 +10,7 @@ namespace game {
 void registerGameTypes() {
     auto& r = engine::TypeRegistry::global();
     registerPet(r);
+    registerAudio(r);
     registerCameraFitting(r);
     registerInteraction(r);
 }

@@ -247,6 +247,81 @@ struct FieldTraits<std::array<V, N>> {
     }
 };
 
+/// A plain struct described by its members, loaded from and shown as a JSON object (rows of a
+/// table such as a sound manager's entries). Specialise it with `defined = true` and
+/// `static void describe(StructDescriptor<S>& d) { d.field("tag", &S::tag)...; }`.
+template <typename S>
+struct StructFields {
+    static constexpr bool defined = false;
+};
+
+template <typename S>
+class StructDescriptor {
+public:
+    struct Member {
+        std::string name;
+        std::function<Json(const S&)> get;
+        std::function<void(S&, const Json&, ReferenceResolver*)> set;
+    };
+    /// Describes one member under `name`.
+    template <typename V>
+    StructDescriptor& field(std::string name, V S::*member) {
+        static_assert(FieldTraits<V>::supported, "this member type cannot be described");
+        members_.push_back({std::move(name), [member](const S& s) { return FieldTraits<V>::toJson(s.*member); },
+                            [member](S& s, const Json& j, ReferenceResolver* r) {
+                                FieldTraits<V>::fromJson(j, s.*member, r);
+                            }});
+        return *this;
+    }
+    [[nodiscard]] const std::vector<Member>& members() const { return members_; }
+    /// The member of that name, or nullptr.
+    [[nodiscard]] const Member* find(std::string_view name) const {
+        for (const Member& m : members_)
+            if (m.name == name) return &m;
+        return nullptr;
+    }
+
+private:
+    std::vector<Member> members_;
+};
+
+/// The description of S, built once.
+template <typename S>
+const StructDescriptor<S>& structDescriptor() {
+    static const StructDescriptor<S> d = [] {
+        StructDescriptor<S> out;
+        StructFields<S>::describe(out);
+        return out;
+    }();
+    return d;
+}
+
+template <typename S>
+struct FieldTraits<S, std::enable_if_t<StructFields<S>::defined>> {
+    static constexpr bool supported = true;
+    static std::string kind() { return "struct"; }
+    static Json toJson(const S& v) {
+        Json o = Json::object();
+        for (const auto& m : structDescriptor<S>().members()) o[m.name] = m.get(v);
+        return o;
+    }
+    /// Members left out keep their values; an unknown member is an error (usually a typo).
+    static void fromJson(const Json& j, S& out, ReferenceResolver* r) {
+        if (!j.is_object()) throw FieldError("expected an object, got " + j.dump());
+        S tmp = out;
+        for (const auto& [key, value] : j.items()) {
+            const auto* m = structDescriptor<S>().find(key);
+            if (!m) throw FieldError("unknown member \"" + key + "\"");
+            try {
+                m->set(tmp, value, r);
+            } catch (const FieldError& e) {
+                throw FieldError(key + ": " + e.what());
+            }
+        }
+        out = std::move(tmp);
+    }
+};
+
 template <>
 struct FieldTraits<ActionList> {
     static constexpr bool supported = true;

@@ -20,6 +20,9 @@ struct EngineConfig {
     int screenHeight = 1080;
     /// Frame time of headless runs and tests, so runs repeat exactly.
     float fixedFrameTime = 1.f / 60.f;
+    /// Sound through the SDL audio device (a game in a window); false = the null device, which
+    /// mixes in step with the frames (tests, headless runs).
+    bool audioDevice = false;
 };
 
 class Engine {

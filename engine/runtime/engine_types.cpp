@@ -4,6 +4,9 @@
 #include "engine/anim/bone_follower.hpp"
 #include "engine/anim/particle_system.hpp"
 #include "engine/anim/skeleton_animation.hpp"
+#include "engine/anim/video_player.hpp"
+#include "engine/audio/audio_service.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/input/input_platform.hpp"
 #include "engine/physics/collider2d.hpp"
@@ -30,6 +33,8 @@ void registerEngineTypes() {
     registerColliders(r);
     registerSkeletonAnimation(r);  // drawables: after registerDrawable
     registerParticleSystem(r);
+    registerAudioSource(r);
+    registerVideoPlayer(r);  // a drawable: after registerDrawable
     registerBoneFollower(r);
     registerDemoTypes(r);
 }
@@ -44,6 +49,7 @@ void installEngineServices(Engine& engine) {
     world.setService<PointerNotices>(std::make_shared<PointerNotices>(world));
     // Poses rigs in the tween phase: keep it after the tween service so the pose sees this frame's tweens.
     AnimationService::of(world);
+    AudioService::install(world, engine.config().audioDevice, [&engine] { return engine.paused(); });
 }
 
 }  // namespace engine
