@@ -20,6 +20,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/runtime/demo.hpp"
 #include "engine/runtime/engine.hpp"
+#include "engine/ui/ui_types.hpp"
 
 namespace engine {
 
@@ -37,6 +38,7 @@ void registerEngineTypes() {
     registerVideoPlayer(r);  // a drawable: after registerDrawable
     registerBoneFollower(r);
     registerDemoTypes(r);
+    registerUiTypes(r);  // Canvas and WorldText are drawables: after registerDrawable
 }
 
 void installEngineServices(Engine& engine) {
@@ -49,6 +51,7 @@ void installEngineServices(Engine& engine) {
     world.setService<PointerNotices>(std::make_shared<PointerNotices>(world));
     // Poses rigs in the tween phase: keep it after the tween service so the pose sees this frame's tweens.
     AnimationService::of(world);
+    installUiServices(world);  // UI pointer events at step 3, after the press notices on colliders
     AudioService::install(world, engine.config().audioDevice, [&engine] { return engine.paused(); });
 }
 
