@@ -32,21 +32,20 @@ std::vector<std::string> jsonFilesIn(const fs::path& dir) {
     return names;
 }
 
+template <std::size_t N>
+bool isOneOf(const std::string& key, const char* const (&names)[N]) {
+    for (const char* n : names)
+        if (key == n) return true;
+    return false;
+}
+
 bool plainName(const std::string& n) {
     return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos &&
            n.find("..") == std::string::npos;
 }
 
-/// Reads and parses a JSON file; a parse error reports the line and column.
-std::unique_ptr<Json> readJson(const fs::path& path, const std::string& shown, std::vector<LoadError>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({shown, "", "", "cannot open the file"});
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+/// Parses JSON text; a parse error reports the line and column.
+std::unique_ptr<Json> parseJson(const std::string& text, const std::string& shown, std::vector<LoadError>& errors) {
     try {
         return std::make_unique<Json>(Json::parse(text));
     } catch (const Json::parse_error& e) {
@@ -63,6 +62,18 @@ std::unique_ptr<Json> readJson(const fs::path& path, const std::string& shown, s
                           "malformed JSON at line " + std::to_string(line) + " column " + std::to_string(col)});
         return nullptr;
     }
+}
+
+/// Reads and parses a JSON file.
+std::unique_ptr<Json> readJson(const fs::path& path, const std::string& shown, std::vector<LoadError>& errors) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        errors.push_back({shown, "", "", "cannot open the file"});
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseJson(ss.str(), shown, errors);
 }
 
 struct Pending {
@@ -165,7 +176,7 @@ public:
         const std::string name = stringOr(j, "name", "GameObject");
         const std::string path = parentPath + "/" + name;
         for (const auto& [k, v] : j.items())
-            if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) == std::end(known))
+            if (!isOneOf(k, known))
                 error(file, path, k, "unknown object field");
         if (j.contains("name") && !j["name"].is_string()) error(file, path, "name", "expected a string");
         if (depth_ >= kMaxDepth) {
@@ -256,7 +267,7 @@ public:
         }
         static const char* known[] = {"template", "name", "tag", "layer", "active", "transform", "set", "children"};
         for (const auto& [k, v] : j.items())
-            if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) == std::end(known))
+            if (!isOneOf(k, known))
                 error(file, path, k, "unknown field of a template instance");
         if (std::find(templateStack.begin(), templateStack.end(), tname) != templateStack.end()) {
             error(file, path, "template", "template \"" + tname + "\" includes itself");
@@ -462,6 +473,18 @@ bool SceneLoader::loadSceneFile(World& world, const std::string& sceneName, std:
     const std::string shown = "scenes/" + sceneName + ".json";
     auto doc = readJson(fs::path(dataDir_) / "scenes" / (sceneName + ".json"), shown, errors);
     if (!doc) return false;
+    return buildScene(world, *doc, shown, errors) && errors.size() == before;
+}
+
+bool SceneLoader::loadSceneJson(World& world, const std::string& shownFile, const std::string& text,
+                                std::vector<LoadError>& errors) {
+    auto doc = parseJson(text, shownFile, errors);
+    return doc && buildScene(world, *doc, shownFile, errors);
+}
+
+bool SceneLoader::buildScene(World& world, const Json& scene, const std::string& shown, std::vector<LoadError>& errors) {
+    const std::size_t before = errors.size();
+    const Json* doc = &scene;
     if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
         errors.push_back({shown, "", "objects", "a scene file is {\"objects\": [...]}"});
         return false;

@@ -29,6 +29,10 @@ public:
     /// Builds the objects of a scene file into the world (inside the world's creation batch).
     /// Returns false with every error found in `errors`.
     bool loadSceneFile(World& world, const std::string& sceneName, std::vector<LoadError>& errors);
+    /// Same, from scene JSON held in memory; `shownFile` names it in errors. Templates still come
+    /// from the data folder.
+    bool loadSceneJson(World& world, const std::string& shownFile, const std::string& text,
+                       std::vector<LoadError>& errors);
     /// Builds a template as a new object tree under `parent` (or at the root).
     GameObject* instantiateTemplate(World& world, const std::string& templateName, Transform* parent,
                                     std::vector<LoadError>& errors);
@@ -43,6 +47,7 @@ public:
     [[nodiscard]] const std::string& dataDir() const { return dataDir_; }
 
 private:
+    bool buildScene(World& world, const Json& scene, const std::string& shown, std::vector<LoadError>& errors);
     std::string dataDir_;
 };
 
