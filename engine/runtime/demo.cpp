@@ -1,6 +1,7 @@
 #include "engine/runtime/demo.hpp"
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "engine/anim/rig_data.hpp"
@@ -10,6 +11,15 @@
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/animator.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scroll_rect.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_image.hpp"
+#include "engine/ui/world_text.hpp"
 
 namespace engine {
 namespace {
@@ -57,6 +67,103 @@ void buildPet(World& w, Vec3 feet) {
         r->transform().setLocalScale({s.placement.scale, 1});
         r->color = Color(s.color.r, s.color.g, s.color.b, s.color.a);
     }
+}
+
+
+// ---- UI: a shop panel with a header, a scrolling list and a button, on a 1920x1080 canvas.
+
+RectTransform* uiElement(World& w, const char* name, Transform& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+                         Vec2 pos, Vec2 size) {
+    GameObject* g = w.createObject(name, &parent);
+    auto* rt = g->addComponent<RectTransform>();
+    rt->setAnchorMin(anchorMin);
+    rt->setAnchorMax(anchorMax);
+    rt->setPivot(pivot);
+    rt->setSizeDelta(size);
+    rt->setAnchoredPosition(pos);
+    return rt;
+}
+
+UiImage* uiImage(RectTransform* rt, const char* sprite, float sliceBorder = 0) {
+    auto* img = rt->gameObject().addComponent<UiImage>();
+    img->sprite = sprite;
+    if (sliceBorder > 0) {
+        img->type = UiImage::Type::Sliced;
+        img->sliceBorder = sliceBorder;
+    }
+    return img;
+}
+
+Text* uiText(World& w, Transform& parent, const char* s, int size, TextAnchor align) {
+    RectTransform* rt = uiElement(w, "Text", parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-90, 0});
+    auto* t = rt->gameObject().addComponent<Text>();
+    t->setText(s);
+    t->fontSize = size;
+    t->alignment = align;
+    t->color = Color::fromHex("#3B2A4A");
+    t->raycastTarget = false;
+    return t;
+}
+
+void buildDemoUi(World& w) {
+    GameObject* canvasObj = w.createObject("Canvas");
+    canvasObj->addComponent<Canvas>();
+    canvasObj->addComponent<CanvasScaler>()->matchWidthOrHeight = 0.5f;
+    Transform& root = canvasObj->transform();
+
+    RectTransform* panel = uiElement(w, "Shop panel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {430, 80},
+                                     {620, 640});
+    uiImage(panel, "ui/panel", 48);
+    panel->gameObject().addComponent<Animator>()->setClipFile("anim/panel");
+    Transform& p = panel->gameObject().transform();
+
+    RectTransform* header = uiElement(w, "Header", p, {0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-40, 110});
+    uiImage(header, "ui/panel_header", 40)->color = Color::fromHex("#FFC93C");
+    uiText(w, header->gameObject().transform(), "Shop", 64, TextAnchor::MiddleCenter);
+
+    // The list: a masked viewport, a tall content and rows that scroll under the mask.
+    RectTransform* view = uiElement(w, "List", p, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    view->setOffsetMin({30, 155});
+    view->setOffsetMax({-30, -150});
+    uiImage(view, "")->color = Color::fromHex("#FFF4D6");
+    view->gameObject().addComponent<RectMask>();
+    const char* goods[] = {"kitchen/meat", "kitchen/cookie", "kitchen/chicken",
+                           "lab/potion_health", "lab/potion_energy", "lab/potion_max"};
+    const int rows = static_cast<int>(std::size(goods));
+    RectTransform* content = uiElement(w, "Content", view->gameObject().transform(), {0, 1}, {1, 1}, {0.5f, 1},
+                                       {0, 0}, {0, 10.f + 110.f * static_cast<float>(rows)});
+    for (int i = 0; i < rows; ++i) {
+        RectTransform* row = uiElement(w, goods[i], content->gameObject().transform(), {0, 1}, {1, 1}, {0.5f, 1},
+                                       {0, -10.f - 110.f * static_cast<float>(i)}, {-20, 100});
+        uiImage(row, "ui/button_wide", 40);
+        row->gameObject().addComponent<Button>();
+        RectTransform* icon = uiElement(w, "Icon", row->gameObject().transform(), {0, 0.5f}, {0, 0.5f},
+                                        {0.5f, 0.5f}, {70, 0}, {84, 84});
+        uiImage(icon, goods[i])->preserveAspect = true;
+        icon->gameObject().getComponent<UiImage>()->raycastTarget = false;
+        uiText(w, row->gameObject().transform(), ("x0" + std::to_string(i + 1)).c_str(), 56, TextAnchor::MiddleRight);
+    }
+    auto* scroll = view->gameObject().addComponent<ScrollRect>();
+    scroll->content = content;
+    scroll->horizontal = false;
+
+    // A big button that answers a press: it shrinks, and the panel pulses when it is released on it.
+    RectTransform* play = uiElement(w, "Play", p, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 25}, {320, 120});
+    uiImage(play, "ui/button_wide", 40)->color = Color::fromHex("#7ED957");
+    uiText(w, play->gameObject().transform(), "Play", 60, TextAnchor::MiddleCenter)->color = Color::white();
+    auto* button = play->gameObject().addComponent<Button>();
+    Animator* panelAnim = panel->gameObject().getComponent<Animator>();
+    button->onClick.addListener(Callback<>(panelAnim, [panelAnim] { panelAnim->setTrigger("enter"); }, 1));
+
+    // A price in the world, drawn among the sprites above the cake.
+    GameObject* price = w.createObject("Price");
+    price->transform().setPosition({-3.6f, -1.9f, 0});
+    auto* label = price->addComponent<WorldText>();
+    label->setText("x05");
+    label->fontSize = 60;
+    label->color = Color::fromHex("#3B2A4A");
+    label->setSortingLayerName("Items");
+    label->setSortingOrder(5);
 }
 
 }  // namespace
@@ -108,7 +215,8 @@ void buildDemoScene(World& w) {
 
     // A coin turning about y: edge-on at 90 degrees, mirrored at 180.
     sprite(w, "Spinning coin", "ui/coin", {-0.6f, 1.6f, 0}, "FX")->gameObject().addComponent<DemoSpin>();
-    // Right half from x = 1 to 7.5, y = -2.5 to 4: kept free for world text, a button and a list.
+    // Right half from x = 1 to 7.5, y = -2.5 to 4: the shop panel with its list and button.
+    buildDemoUi(w);
 }
 
 void registerDemoTypes(TypeRegistry& registry) {

@@ -1,6 +1,6 @@
 #pragma once
 // The programmer's demo (`wobble --demo`): a scene built in code that shows the cooked art
-// through the renderer. The right half of the room is left free for UI (text, button, list).
+// through the renderer, with a UI shop panel (text, a scrolling list, a button) on the right.
 #include "engine/core/component.hpp"
 
 namespace engine {
