@@ -181,7 +181,9 @@ public:
             Outcome o;
             bool fatal = false;
             try {
+                sceneFailure_.clear();
                 o = execute(c);
+                if (!sceneFailure_.empty() && o.ok) o = Outcome::fail(sceneFailure_);
             } catch (const std::exception& ex) {
                 o = Outcome::fail(std::string("the game threw: ") + ex.what());
                 fatal = true;  // the world may be half-way through a frame: stop here
@@ -251,6 +253,10 @@ private:
             engine_.reset();
             return false;
         }
+        // A scene change the game asks for that fails must fail the command during which it happened.
+        w.scenes().onLoadFailed = [this](const std::string& name, const std::string& message) {
+            sceneFailure_ = "scene \"" + name + "\" failed to load: " + message;
+        };
         return true;
     }
 
@@ -852,6 +858,7 @@ private:
     std::string tempDir_;
     std::vector<std::pair<const StaticFieldInfo*, Json>> statics_;
     Json lastResult_ = nullptr;
+    std::string sceneFailure_;
     std::string platform_ = "desktop";
     std::string deviceLanguage_ = "en";
     int screenW_ = 1920;

@@ -61,6 +61,10 @@ std::unique_ptr<Json> parseJson(const std::string& text, const std::string& show
         errors.push_back({shown, "", "",
                           "malformed JSON at line " + std::to_string(line) + " column " + std::to_string(col)});
         return nullptr;
+    } catch (const Json::exception& e) {
+        // A number too large for a double, and the like: no position, but no crash either.
+        errors.push_back({shown, "", "", std::string("malformed JSON: ") + e.what()});
+        return nullptr;
     }
 }
 

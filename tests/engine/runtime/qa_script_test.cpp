@@ -69,6 +69,12 @@ public:
         log::info("buzzed in ", language);
     }
 };
+/// Asks for a scene change when it starts, as a loading screen would.
+class Hopper : public Behaviour {
+public:
+    void start() override { world().scenes().loadScene("Broken"); }
+};
+
 float Meter::total = 0;
 int Meter::launches = 0;
 
@@ -110,6 +116,14 @@ protected:
         hooks.setup = [](Engine& eng, std::string&) {
             SceneManager& scenes = eng.world().scenes();
             scenes.setSceneList({"Start", "Lab"});
+            scenes.registerScene("Broken", [](World&, Scene&, std::string& error) {
+                error = "scenes/Broken.json: /Pet: Pet.LoseValueX: expected float";
+                return false;
+            });
+            scenes.registerScene("Hop", [](World& w, Scene&, std::string&) {
+                w.createObject("Hopper")->addComponent<Hopper>();
+                return true;
+            });
             scenes.registerScene("Start", [](World& w, Scene&, std::string&) {
                 w.createObject("Boot");
                 return true;
@@ -318,6 +332,7 @@ expect field:/Meters#Meter.level < 2
 tap 0 0
 scene Nowhere
 expect text:/Meters#Meter > 3
+scene Hop
 )");
     EXPECT_EQ(r.code, QaFailed);
     EXPECT_EQ(r.at(2)->at("error"), "field:/Meters#Meter.level is 1, expected == 2");
@@ -328,7 +343,10 @@ expect text:/Meters#Meter > 3
     EXPECT_NE(r.at(7)->at("error").get<std::string>().find("Nowhere"), std::string::npos);
     // An unknown scene leaves the current one loaded.
     EXPECT_EQ(r.at(8)->at("error"), "text:/Meters#Meter is hello; > compares numbers");
-    EXPECT_EQ(r.lines.back()["failures"], 5);
+    // A scene change the game asked for during a command fails that command.
+    EXPECT_EQ(r.at(9)->at("error"),
+              "scene \"Broken\" failed to load: scenes/Broken.json: /Pet: Pet.LoseValueX: expected float");
+    EXPECT_EQ(r.lines.back()["failures"], 6);
 }
 
 TEST_F(QaScriptTest, MalformedScriptRunsNothing) {
