@@ -25,7 +25,7 @@ public:
     AudioService(const AudioService&) = delete;
     AudioService& operator=(const AudioService&) = delete;
 
-    /// Makes the world's service (replacing none that exists) and joins the frame phases.
+    /// Makes the world's service and joins it to the frame phases; once per world (the engine does it).
     static AudioService& install(World& world, bool deviceOutput, std::function<bool()> pausedQuery = {});
     /// The world's service; a headless one is made on first use for worlds without an Engine.
     static AudioService& of(World& world);
