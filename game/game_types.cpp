@@ -4,6 +4,7 @@
 #include "game/audio/audio_types.hpp"
 #include "game/interaction/camera_fitting.hpp"
 #include "game/interaction/interaction_types.hpp"
+#include "game/pet/home_shell_types.hpp"
 #include "game/pet/pet.hpp"
 
 namespace game {
@@ -13,5 +14,6 @@ void registerGameTypes() {
     registerAudio(r);
     registerCameraFitting(r);
     registerInteraction(r);
+    registerHomeShell(r);
 }
 }  // namespace game
