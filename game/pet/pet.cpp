@@ -8,7 +8,9 @@
 #include "engine/physics/physics2d.hpp"
 #include "engine/settings/settings_store.hpp"
 #include "game/audio/audio_manager.hpp"
+#include "game/pet/fixed_skeleton_utility_eye_constraint.hpp"
 #include "game/pet/game_controller_pet_bathroom.hpp"
+#include "game/pet/pet_look_target.hpp"
 #include "game/pet/wash_item.hpp"
 #include "game/pet/wash_object_pooling.hpp"
 
@@ -33,6 +35,10 @@ float Pet::x = 0;
 std::string Pet::KeyOf(Status s) { return engine::enumName(s) + "-pet"; }
 
 void Pet::awake() { Load(); }
+
+void Pet::onEnable() { enabledNow_ = true; }
+
+void Pet::onDisable() { enabledNow_ = false; }
 
 void Pet::Load() {
     canChangeAnim = true;
@@ -105,7 +111,8 @@ engine::Sequence Pet::MudSpawning() {
 }
 
 void Pet::onRemoveWashElement(WashElement::WashType type) {
-    if (!gameObject().activeInHierarchy()) return;
+    // Elements that go with the pet (hidden, or the home left for a minigame) finish nothing.
+    if (!enabledNow_ || !gameObject().activeInHierarchy()) return;
     switch (type) {
         case WashElement::WashType::Mud:
             if (!WashElement::mudsActive.empty()) return;
@@ -129,7 +136,7 @@ void Pet::onRemoveWashElement(WashElement::WashType type) {
             }
             break;
     }
-    if (canChangeAnim && gameObject().activeInHierarchy()) startSequence(SetAnim(Animations::HAPPY), "SetAnim");
+    if (canChangeAnim && enabledNow_ && gameObject().activeInHierarchy()) startSequence(SetAnim(Animations::HAPPY), "SetAnim");
 }
 
 // ------------------------------------------------------------------ reactions
@@ -324,5 +331,7 @@ void registerPetBathroom(engine::TypeRegistry& registry) {
     registerWashObjectPooling(registry);
     registerWashItem(registry);
     registerGameControllerPetBathroom(registry);
+    registerFixedSkeletonUtilityEyeConstraint(registry);
+    registerPetLookTarget(registry);
 }
 }  // namespace game

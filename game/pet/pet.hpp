@@ -91,6 +91,8 @@ public:
     int mudPlaced = 0;
 
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
     void update() override;
 
     /// Writes the five needs to the settings store.
@@ -147,6 +149,9 @@ private:
     engine::Sequence MudSpawning();
     engine::SequenceHandle setupSequence_;
     engine::SequenceHandle mudSequence_;
+    /// Between onEnable and onDisable; a scene being torn down disables the pet before its
+    /// wash elements while every object still reads as active.
+    bool enabledNow_ = false;
 };
 
 ENGINE_ENUM_NAMES(Pet::Status, {"food", Pet::Status::food}, {"health", Pet::Status::health},
@@ -155,6 +160,7 @@ ENGINE_ENUM_NAMES(Pet::Status, {"food", Pet::Status::food}, {"health", Pet::Stat
 
 namespace game {
 void registerPet(engine::TypeRegistry& registry);
-/// The wash elements, their pool, the wash tools, the bathroom controller and the eye constraint.
+/// The wash elements, their pool, the wash tools, the bathroom controller, the eye constraint
+/// and the pet's look target.
 void registerPetBathroom(engine::TypeRegistry& registry);
 }

@@ -99,6 +99,8 @@ void WashElement::onEnable() {
 }
 
 void WashElement::onDisable() {
+    // A hidden element must not go on growing; it grows in again when it comes back.
+    engine::tween::kill(&transform());
     if (listed_) {
         auto& list = activeList(washType);
         // Refs to this element may already read empty while it is being destroyed: compare raw.
