@@ -15,5 +15,6 @@ void registerGameTypes() {
     registerCameraFitting(r);
     registerInteraction(r);
     registerHomeShell(r);
+    registerPetBathroom(r);  // after the interaction types its tools derive from
 }
 }  // namespace game
