@@ -28,6 +28,8 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
     return gameObjectPtr() ? gameObject().getComponentInParent<Rigidbody2D>() : nullptr;
 }
 
+bool Collider2D::compareTag(std::string_view tag) const { return gameObjectPtr() && gameObject().compareTag(tag); }
+
 bool Collider2D::isOn() const {
     if (!gameObjectPtr()) return false;
     if (auto* s = PhysicsService::of(gameObject().world())) s->sync();

@@ -2,6 +2,7 @@
 // 2D colliders: a shared base and the box, circle and polygon shapes. Shapes follow their
 // object's transform (position, z rotation, x and y scale) into the physics world before every
 // step and every query; a shape whose scale is 0 is off until it grows again.
+#include <string_view>
 #include <vector>
 
 #include "engine/base/math.hpp"
@@ -47,6 +48,8 @@ public:
     [[nodiscard]] bool overlapPoint(Vec2 point) const;
     /// World-space bounds of the shape (empty while it is off).
     [[nodiscard]] Rect bounds() const;
+    /// The tag of the collider's object (contacts compare tags: "NPC", "Item", "Player"...).
+    [[nodiscard]] bool compareTag(std::string_view tag) const;
     /// Order of creation, used by queries that report in a stable order.
     [[nodiscard]] std::uint64_t creationOrder() const { return instanceId(); }
 
