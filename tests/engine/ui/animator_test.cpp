@@ -93,6 +93,7 @@ TEST_F(AnimatorTest, SceneClipsMoveUiElementsByTheirAnchoredPositionAndBadDataIs
     };
     for (const char* b : bad)
         EXPECT_THROW(type->findField("clips")->set(*slide, engine::Json::parse(b), nullptr), engine::FieldError) << b;
+    engine::LogCapture quiet;  // the missing file is logged as well
     EXPECT_THROW(type->findField("clipFile")->set(*slide, "anim/none", nullptr), engine::FieldError);
     EXPECT_THROW(type->findField("clipFile")->set(*slide, "../anim/panel", nullptr), engine::FieldError);
 }
