@@ -2,8 +2,11 @@
 
 #include "engine/core/registry.hpp"
 #include "game/audio/audio_types.hpp"
+#include "game/interaction/animate_game_object.hpp"
+#include "game/interaction/animate_ui.hpp"
 #include "game/interaction/camera_fitting.hpp"
 #include "game/interaction/interaction_types.hpp"
+#include "game/interaction/modal_animation.hpp"
 #include "game/pet/home_shell_types.hpp"
 #include "game/pet/pet.hpp"
 
@@ -15,6 +18,9 @@ void registerGameTypes() {
     registerCameraFitting(r);
     registerInteraction(r);
     registerHomeShell(r);
+    registerAnimateGameObject(r);
+    registerAnimateUI(r);
+    registerModalAnimation(r);
     registerPetBathroom(r);  // after the interaction types its tools derive from
 }
 }  // namespace game

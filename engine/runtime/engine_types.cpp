@@ -20,6 +20,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/runtime/demo.hpp"
 #include "engine/runtime/engine.hpp"
+#include "engine/tween/tween_service.hpp"
 #include "engine/ui/ui_types.hpp"
 
 namespace engine {
@@ -49,6 +50,7 @@ void installEngineServices(Engine& engine) {
     InputPlatform::of(world);
     PhysicsService::install(world);
     world.setService<PointerNotices>(std::make_shared<PointerNotices>(world));
+    TweenService::of(world);
     // Poses rigs in the tween phase: keep it after the tween service so the pose sees this frame's tweens.
     AnimationService::of(world);
     installUiServices(world);  // UI pointer events at step 3, after the press notices on colliders
