@@ -12,7 +12,9 @@
 
 #include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
+#include "engine/platform/device_services.hpp"
 #include "engine/platform/font_rasterizer.hpp"
+#include "engine/platform/sdl/desktop_device_services.hpp"
 #include "engine/platform/sdl/sdl_window.hpp"
 #include "engine/render/render_service.hpp"
 #include "engine/render/screen.hpp"
@@ -264,6 +266,10 @@ int runCli(const std::vector<std::string>& args) {
             o.headless = true;
         }
     }
+    // The device the game asks for vibration, language and pages; headless runs open no pages.
+    engine::DesktopDeviceOptions device;
+    device.allowOpenUrl = window != nullptr;
+    eng.world().setService<engine::DeviceServices>(std::make_shared<engine::DesktopDeviceServices>(device));
     engine::RenderService& render = engine::RenderService::of(eng.world());
     if (window) {
         const glm::ivec2 out = window->outputSize();
