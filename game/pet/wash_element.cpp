@@ -24,6 +24,7 @@ WashElement::WashElement(const WashElement& o)
       washType(o.washType),
       startParent(o.startParent),
       particleOnDestory(o.particleOnDestory),
+      sprite(o.sprite),
       initialColor(o.initialColor),
       endScale(o.endScale) {}
 
