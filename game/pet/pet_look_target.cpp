@@ -2,8 +2,12 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/interaction/touch_handler.hpp"
 
-void PetLookTarget::awake() { restPosition = transform().localPosition(); }
+void PetLookTarget::awake() {
+    TouchHandlerExtended::Init();  // it listens to every finger, as the rooms' controllers do
+    restPosition = transform().localPosition();
+}
 
 void PetLookTarget::moveTo(engine::Vec2 p) {
     engine::Transform& t = transform();
