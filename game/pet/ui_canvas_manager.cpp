@@ -92,10 +92,14 @@ void UICanvasManager::CloseActualMenu() {
 }
 
 void UICanvasManager::LoadMiniGame(std::string Name) {
-    engine::GameObject* curtainObject = world().find("GameLoadingScreen");
+    // The curtain would cover the screen and then find nothing to load.
+    if (!world().scenes().hasScene(Name)) {
+        engine::log::warning("LoadMiniGame: the game has no scene \"", Name, "\"");
+        return;
+    }
     engine::Component* curtain = nullptr;
-    if (curtainObject) {
-        for (const auto& c : curtainObject->components()) {
+    if (engine::GameObject* g = world().find("GameLoadingScreen")) {
+        for (const auto& c : g->components()) {
             const engine::TypeInfo* t = engine::TypeRegistry::global().of(*c);
             if (t && t->name == "GameLoadingScreen") {
                 curtain = c.get();
@@ -105,11 +109,6 @@ void UICanvasManager::LoadMiniGame(std::string Name) {
     }
     if (!curtain) {
         engine::log::info("LoadMiniGame ", Name, ": no loading curtain in the scene");
-        return;
-    }
-    // The curtain would cover the screen and then find nothing to load.
-    if (!world().scenes().hasScene(Name)) {
-        engine::log::warning("LoadMiniGame: the game has no scene \"", Name, "\"");
         return;
     }
     try {
