@@ -18,6 +18,8 @@ void show(const engine::Ref<engine::GameObject>& g, bool on) {
 }  // namespace
 
 void UICanvasManager::awake() {
+    // The panels switch the global dispatcher off; it must be there before the first one opens.
+    TouchHandlerExtended::Init();
     Instance = this;
     isOnMenu = false;
     auto& settings = world().settings();
