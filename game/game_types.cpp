@@ -7,7 +7,9 @@
 #include "game/interaction/camera_fitting.hpp"
 #include "game/interaction/interaction_types.hpp"
 #include "game/interaction/modal_animation.hpp"
+#include "game/pet/bedroom_types.hpp"
 #include "game/pet/home_shell_types.hpp"
+#include "game/pet/kitchen_lab_types.hpp"
 #include "game/pet/pet.hpp"
 
 namespace game {
@@ -18,9 +20,11 @@ void registerGameTypes() {
     registerCameraFitting(r);
     registerInteraction(r);
     registerHomeShell(r);
+    registerKitchenLab(r);  // after the interaction types its food and potions derive from
     registerAnimateGameObject(r);
     registerAnimateUI(r);
     registerModalAnimation(r);
+    registerBedroom(r);
     registerPetBathroom(r);  // after the interaction types its tools derive from
 }
 }  // namespace game

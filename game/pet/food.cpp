@@ -1,0 +1,68 @@
+#include "game/pet/food.hpp"
+
+#include <algorithm>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/pet/care_helpers.hpp"
+#include "game/pet/game_controller_pet_food.hpp"
+#include "game/pet/pet.hpp"
+
+using Audios = GameControllerPetFood::GameAudios;
+
+void Food::onEnable() {
+    engine::tween::kill(&gameObject());  // a copy handed out again starts still
+    transform().setLocalScale({1, 1, 1});
+    canTouch = true;
+    HasTouched = false;
+    dragFingerId = -1;
+}
+
+void Food::onTouchBegan(int touchFingerId, engine::Vec2 touchPosition) {
+    if (!canTouch) return;
+    DragGameObject::onTouchBegan(touchFingerId, touchPosition);
+    // Only the finger that took it: a second finger landing on a held portion changes nothing.
+    if (!isTouch() || dragFingerId != touchFingerId || HasTouched) return;
+
+    transform().setParent(nullptr, true);
+    HasTouched = true;
+    if (engine::ParticleSystem* p = particleTouch.get()) {
+        p->transform().setPosition(transform().position());
+        p->play();
+    }
+    if (GameControllerPetFood* k = GameControllerPetFood::instance.get()) k->canMoveIcons = false;
+    care::vibrate(30);
+    care::playClip(Audios::TOUCH, 1.f, care::randomRange(0.95f, 1.1f));
+    care::squash(transform(), this);
+}
+
+void Food::onTouchEnded(int touchFingerId, engine::Vec2 touchPosition) {
+    if (!canTouch || !HasTouched) return;
+    DragGameObject::onTouchEnded(touchFingerId, touchPosition);
+    // The throw ends the hold whichever finger let go, so the holding finger no longer drags the
+    // portion in flight (and the copy can be picked up when it is handed out again).
+    dragFingerId = -1;
+    canTouch = false;
+    engine::tween::kill(&gameObject());
+    care::playClip(Audios::THROW, care::randomRange(0.7f, 0.8f), care::randomRange(0.95f, 1.1f));
+
+    GameControllerPetFood* kitchen = GameControllerPetFood::instance.get();
+    const engine::Transform* mouth = kitchen ? kitchen->MouthPos.get() : nullptr;
+    care::throwInto(gameObject(), mouth ? mouth->position() : transform().position());
+
+    Pet::food = std::min(Pet::food + static_cast<float>(foodValue), 100.f);
+    Pet::SetPrefs();
+    onUseObj();
+    if (kitchen) kitchen->canMoveIcons = true;
+}
+
+void registerFood(engine::TypeRegistry& r) {
+    r.add<Food>("Food")
+        .base<DragGameObject>()
+        .field("foodValue", &Food::foodValue)
+        .field("particleTouch", &Food::particleTouch)
+        .property<bool>("onUseObj", [](const Food& f) { return f.onUseObj.valid(); }, nullptr)
+        .field("canTouch", &Food::canTouch)
+        .field("HasTouched", &Food::HasTouched);
+}

@@ -1,0 +1,68 @@
+#include "game/pet/potion.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/pet/care_helpers.hpp"
+#include "game/pet/game_controller_pet_lab.hpp"
+#include "game/pet/menu_slide.hpp"
+
+using Audios = GameControllerPetLab::GameAudios;
+
+namespace {
+MenuSlide* labMenu() {
+    GameControllerPetLab* lab = GameControllerPetLab::instance.get();
+    return lab ? lab->menu.get() : nullptr;
+}
+}  // namespace
+
+void Potion::onEnable() {
+    engine::tween::kill(&gameObject());  // a copy handed out again starts still
+    transform().setLocalScale({1, 1, 1});
+    HasTouched = false;
+    canTouch = true;
+    dragFingerId = -1;
+}
+
+void Potion::onTouchBegan(int touchFingerId, engine::Vec2 touchPosition) {
+    if (!canTouch || care::isOnMenu()) return;
+    DragGameObject::onTouchBegan(touchFingerId, touchPosition);
+    // Only the finger that took it: a second finger landing on a held potion changes nothing.
+    if (!isTouch() || dragFingerId != touchFingerId || HasTouched) return;
+
+    transform().setParent(nullptr, true);
+    HasTouched = true;
+    if (engine::ParticleSystem* p = particleTouch.get()) {
+        p->transform().setPosition(transform().position());
+        p->play();
+    }
+    if (MenuSlide* m = labMenu()) m->canMoveIcons = false;
+    care::vibrate(30);
+    care::playClip(Audios::TOUCH, 1.f, care::randomRange(0.95f, 1.1f));
+    care::squash(transform(), this);
+}
+
+void Potion::onTouchEnded(int touchFingerId, engine::Vec2 touchPosition) {
+    if (!canTouch || !HasTouched) return;
+    DragGameObject::onTouchEnded(touchFingerId, touchPosition);
+    // The throw ends the hold whichever finger let go (see Food).
+    dragFingerId = -1;
+    canTouch = false;
+    engine::tween::kill(&gameObject());
+    care::playClip(Audios::THROW, care::randomRange(0.7f, 0.8f), care::randomRange(0.95f, 1.1f));
+
+    GameControllerPetLab* lab = GameControllerPetLab::instance.get();
+    const engine::Transform* mouth = lab ? lab->MouthPosition.get() : nullptr;
+    care::throwInto(gameObject(), mouth ? mouth->position() : transform().position());
+    onUsePotion();
+    if (MenuSlide* m = labMenu()) m->canMoveIcons = true;
+}
+
+void registerPotion(engine::TypeRegistry& r) {
+    r.add<Potion>("Potion")
+        .base<DragGameObject>()
+        .field("particleTouch", &Potion::particleTouch)
+        .property<bool>("onUsePotion", [](const Potion& p) { return p.onUsePotion.valid(); }, nullptr)
+        .field("HasTouched", &Potion::HasTouched)
+        .field("canTouch", &Potion::canTouch);
+}
