@@ -127,7 +127,9 @@ void registerTouchFeedback(engine::TypeRegistry& r) {
         .field("scale", &TGOScaleAnimation::scale)
         .field("audioSource", &TGOScaleAnimation::audioSource)
         .field("originalScale", &TGOScaleAnimation::originalScale)
-        .field("touchGameObject", &TGOScaleAnimation::touchGameObject);
+        .field("touchGameObject", &TGOScaleAnimation::touchGameObject)
+        .op("touchBegan", &TGOScaleAnimation::touchBegan)
+        .op("toucEnded", &TGOScaleAnimation::toucEnded);
     r.add<TGOInteractuable>("TGOInteractuable")
         .field("AnimOnTouchEnd", &TGOInteractuable::AnimOnTouchEnd)
         .field("canScale", &TGOInteractuable::canScale)
@@ -153,5 +155,7 @@ void registerTouchFeedback(engine::TypeRegistry& r) {
         .field("originalRotation", &TGOInteractuable::originalRotation)
         .field("originalPosition", &TGOInteractuable::originalPosition)
         .field("timeElpse", &TGOInteractuable::timeElpse)
-        .field("touchGameObject", &TGOInteractuable::touchGameObject);
+        .field("touchGameObject", &TGOInteractuable::touchGameObject)
+        .op("touchBegan", &TGOInteractuable::touchBegan)
+        .op("TouchEnd", &TGOInteractuable::TouchEnd);
 }

@@ -171,7 +171,10 @@ void registerTouchGameObjects(engine::TypeRegistry& r) {
         .field("onTouchClick", &TouchEvent::onTouchClick)
         .property<engine::Ref<engine::Collider2D>>(
             "hit", [](const TouchEvent& t) { return t.hit_.collider; }, nullptr)
-        .field("fingerId", &TouchEvent::fingerId);
+        .field("fingerId", &TouchEvent::fingerId)
+        .op("touchBegan", &TouchEvent::touchBegan)
+        .op("touchPressed", &TouchEvent::touchPressed)
+        .op("touchEnded", &TouchEvent::touchEnded);
     r.add<TapGameObject>("TapGameObject");
     r.add<TouchGameObjectComplete>("TouchGameObjectComplete");
 }

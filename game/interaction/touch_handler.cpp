@@ -200,15 +200,37 @@ void dispatcherFields(engine::TypeBuilder<T>& b) {
 }  // namespace
 
 void registerTouchDispatch(engine::TypeRegistry& r) {
+    using engine::Json;
+    using Receiver = engine::Ref<TouchHandlerInterface>;
     r.add<TouchHandlerInterface>("TouchHandlerInterface")
         .field("actualTouchFingerId", &TouchHandlerInterface::actualTouchFingerId)
         .staticField("fingerIds", &TouchHandlerInterface::fingerIds)
+        .op("onTouchBegan", &TouchHandlerInterface::onTouchBegan)
+        .op("ontouchStationary", &TouchHandlerInterface::ontouchStationary)
+        .op("onTouchMoved", &TouchHandlerInterface::onTouchMoved)
+        .op("onTouchEnded", &TouchHandlerInterface::onTouchEnded)
+        .op("onTouchPressed", &TouchHandlerInterface::onTouchPressed)
+        .op("isPointerOverUIObject", &TouchHandlerInterface::isPointerOverUIObject)
         .op("isRegistered", &TouchHandlerInterface::isRegistered);
     auto basic = r.add<TouchHandler>("TouchHandler");
     basic.field("multitouch", &TouchHandler::multitouch);
     dispatcherFields(basic);
     basic.staticField("instance", &TouchHandler::instance);
+    basic.op("setTouchHandlerInterface", 1, [](TouchHandler& d, const std::vector<Json>& a, engine::ReferenceResolver* res) -> Json {
+        d.setTouchHandlerInterface(engine::detail::argFromJson<Receiver>(a, 0, res).get());
+        return nullptr;
+    });
     auto global = r.add<TouchHandlerExtended>("TouchHandlerExtended");
     dispatcherFields(global);
     global.staticField("instance", &TouchHandlerExtended::instance);
+    global.op("setTouchHandlerInterface", 1,
+              [](TouchHandlerExtended& d, const std::vector<Json>& a, engine::ReferenceResolver* res) -> Json {
+                  d.setTouchHandlerInterface(engine::detail::argFromJson<Receiver>(a, 0, res).get());
+                  return nullptr;
+              });
+    global.op("removeTouchHandlerInterface", 1,
+              [](TouchHandlerExtended& d, const std::vector<Json>& a, engine::ReferenceResolver* res) -> Json {
+                  d.removeTouchHandlerInterface(engine::detail::argFromJson<Receiver>(a, 0, res).get());
+                  return nullptr;
+              });
 }

@@ -146,6 +146,17 @@ TEST_F(ObjectPoolingTest, OddRequestsGetSafeAnswers) {
     EXPECT_FALSE(taken->activeSelf());
 }
 
+TEST_F(ObjectPoolingTest, OperationsAndStateThroughTheRegistry) {
+    ObjectPooling* p = make({{"coin", 2}}, true, 4);
+    LogCapture quiet;
+    const Json got = TypeRegistry::global().call(*p, "GetObjPool", {"coin"});
+    EXPECT_EQ(got, referenceText(p->poolDictionary["coin"][0].get()));
+    EXPECT_TRUE(TypeRegistry::global().call(*p, "GetObjPool", {"none"}).is_null());
+    const TypeInfo* info = TypeRegistry::global().find("ObjectPooling");
+    EXPECT_EQ(info->findField("MaxSpawnersNews")->get(*p), 4);
+    EXPECT_EQ(info->findField("poolDictionary")->get(*p)["coin"].size(), 2u);
+}
+
 TEST_F(ObjectPoolingTest, RandomRequestsDrawAmongTheTags) {
     ObjectPooling* p = make({{"a", 3}, {"b", 3}});
     int fromA = 0, fromB = 0;
