@@ -10,6 +10,7 @@
 #include "engine/physics/physics_service.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/tween/tween.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace engine;
@@ -149,6 +150,23 @@ TEST_F(PhysicsTest, FollowsPerFrameMovesThroughTheFrameLoop) {
     events = take();
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2], "Area:exit:Mover");
+}
+
+TEST_F(PhysicsTest, FollowsTweens) {
+    box("Area", {0, 0}, Body::None, true);
+    GameObject* item = box("Item", {-4, 0}, Body::Kinematic, false);
+    tween::moveX(item->transform(), 0, 0.5f).setEase(Ease::Linear);
+    frames(20);
+    EXPECT_TRUE(take().empty());  // at x = -1.33 after 1/3 s: the boxes meet past x = -1
+    frames(20);
+    auto events = take();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "Area:enter:Item");
+    tween::scale(item->transform(), 0.f, 0.1f);  // shrinking to nothing leaves
+    frames(12);
+    events = take();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "Area:exit:Item");
 }
 
 TEST_F(PhysicsTest, ReparentingCarriesAColliderIntoATrigger) {
