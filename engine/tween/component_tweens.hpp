@@ -1,5 +1,5 @@
 #pragma once
-// Typed tweens for the components that carry a colour or a sound: sprites, UI graphics (Image,
+// Typed tweens for the components that carry a colour or a sound: sprites, UI graphics (UiImage,
 // Text), world text and audio sources. Each is bound to its component, so tween::kill(&c)
 // takes it and destroying c ends it. This one header sits above render, ui and audio.
 #include "engine/tween/tween.hpp"
@@ -17,7 +17,7 @@ namespace tween {
 Tween color(SpriteRenderer& s, Color end, float duration);
 /// The sprite's alpha only.
 Tween fade(SpriteRenderer& s, float endAlpha, float duration);
-/// A UI graphic's colour (an Image's, a Text's).
+/// A UI graphic's colour (a UiImage's, a Text's).
 Tween color(Graphic& g, Color end, float duration);
 Tween fade(Graphic& g, float endAlpha, float duration);
 /// A world text's colour.
