@@ -270,22 +270,25 @@ private:
     }
 
     /// Registered static fields as they are before any scene ran: a relaunch starts from them,
-    /// as a new process would.
+    /// as a new process would. Kept by name: a launch registers the engine's types again.
     void snapshotStatics() {
         for (const TypeInfo* t : TypeRegistry::global().all())
             for (const auto& s : t->statics) {
                 try {
-                    statics_.push_back({&s, s.get()});
+                    statics_.push_back({t->name, s.name, s.get()});
                 } catch (const std::exception&) {
                 }
             }
     }
     void restoreStatics() {
-        for (const auto& [info, value] : statics_) {
+        for (const auto& [type, field, value] : statics_) {
+            const TypeInfo* t = TypeRegistry::global().find(type);
+            const StaticFieldInfo* s = t ? t->findStatic(field) : nullptr;
+            if (!s) continue;
             try {
-                info->set(value);
+                s->set(value);
             } catch (const std::exception& e) {
-                log::warning("QA relaunch: static ", info->name, " not reset: ", e.what());
+                log::warning("QA relaunch: static ", type, ".", field, " not reset: ", e.what());
             }
         }
     }
@@ -856,7 +859,11 @@ private:
     std::unique_ptr<Engine> engine_;
     std::string settingsPath_;
     std::string tempDir_;
-    std::vector<std::pair<const StaticFieldInfo*, Json>> statics_;
+    struct StaticValue {
+        std::string type, field;
+        Json value;
+    };
+    std::vector<StaticValue> statics_;
     Json lastResult_ = nullptr;
     std::string sceneFailure_;
     std::string platform_ = "desktop";

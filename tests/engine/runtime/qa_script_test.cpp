@@ -372,6 +372,10 @@ expect scene == Start
 expect setting:clicked == 1
 expect need:fun == 0
 expect events:scene:Lab == 0
+scene Lab
+call /Meters#Meter Add 1
+relaunch
+expect need:fun == 0
 )", options);
     EXPECT_EQ(r.code, QaPassed);
     expectAllPassed(r);
