@@ -7,6 +7,8 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/render/screen.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/tween/tween_registry.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -48,6 +50,25 @@ TEST_F(AnimateUITest, EntranceFromBelowEndsExactlyAtItsRestingPlace) {
     EXPECT_EQ(pos(a), Vec3(100, 200, 0));
     EXPECT_EQ(a.currentTween().active(), false);
     EXPECT_TRUE(a.willRunAgain());
+}
+
+TEST_F(AnimateUITest, EntranceOfAnElementOnACanvas) {
+    engine::GameObject* canvas = world().createObject("Canvas");
+    canvas->addComponent<engine::Canvas>();
+    engine::GameObject* g = world().createObject("Button", &canvas->transform());
+    engine::RectTransform& rect = engine::RectTransform::require(*g);
+    rect.setSizeDelta({100, 50});
+    rect.setAnchoredPosition({0, 100});
+    auto* a = g->addComponent<AnimateUI>();
+    a->duration = 0.5f;
+    a->playInit = true;
+    a->entranceDirection = AnimateUI::EntranceDirection::Bottom;
+    a->ease = Ease::InExpo;
+    frames(1);
+    EXPECT_LT(rect.worldRect().y + rect.worldRect().height, 0.f);  // below the screen
+    run(0.5f);
+    EXPECT_EQ(rect.worldRect().center(), engine::Vec2(400, 400));  // the screen's middle, 100 up
+    EXPECT_EQ(rect.anchoredPosition(), engine::Vec2(0, 100));
 }
 
 TEST_F(AnimateUITest, EntranceDirectionsAndOrientations) {
