@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/runtime/engine_types.hpp"
+
 #include <cmath>
 
 #include "engine/core/registry.hpp"
@@ -270,6 +272,7 @@ TEST_F(ParticleTest, DrawnWithColourOverLife) {
 }
 
 TEST(ParticleRegistry, SceneDataSetsEveryFieldAndRefusesBadBursts) {
+    engine::registerEngineTypes();  // CTest runs each test in a process of its own
     const engine::TypeInfo* t = engine::TypeRegistry::global().find("ParticleSystem");
     ASSERT_NE(t, nullptr);
     for (const char* f : {"sortingLayerName", "sortingOrder", "particleCount", "isPlaying", "bursts", "shape",

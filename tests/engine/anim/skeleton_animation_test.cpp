@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/runtime/engine_types.hpp"
+
 #include "engine/anim/animation_service.hpp"
 #include "engine/anim/bone_follower.hpp"
 #include "engine/base/log.hpp"
@@ -263,6 +265,7 @@ TEST_F(SkeletonTest, DrawsEachSlotTintedAndBoundsCoverIt) {
 }
 
 TEST(SkeletonRegistry, DrawnThingsShareSortingFieldsAndStateIsReadable) {
+    engine::registerEngineTypes();  // CTest runs each test in a process of its own
     const engine::TypeInfo* t = engine::TypeRegistry::global().find("SkeletonAnimation");
     ASSERT_NE(t, nullptr);
     for (const char* f : {"sortingLayerName", "sortingOrder", "rig", "color", "animation", "trackTime"})
