@@ -30,6 +30,12 @@ void PetMenuController::FinishSlide() {
         if (t.active()) t.complete();
 }
 
+bool PetMenuController::isSliding() const {
+    for (const auto& t : slide_)
+        if (t.active()) return true;
+    return false;
+}
+
 void PetMenuController::ChangeGame(bool Rigth) {
     if (!ParentGames || !rightPosition) {
         engine::log::warning("PetMenuController ", gameObject().path(), ": ParentGames and rightPosition are needed");
@@ -83,6 +89,7 @@ void registerPetMenuController(engine::TypeRegistry& registry) {
         .field("ParentGames", &PetMenuController::ParentGames)
         .field("rightPosition", &PetMenuController::rightPosition)
         .field("leftPosition", &PetMenuController::leftPosition)
+        .property<bool>("isSliding", [](const PetMenuController& c) { return c.isSliding(); }, {})
         .op("ChangeGame", &PetMenuController::ChangeGame);
 }
 }  // namespace game

@@ -31,6 +31,8 @@ public:
     /// `Rigth` true: the room before comes in from the left; false: the room after comes in
     /// from the right.
     void ChangeGame(bool Rigth);
+    /// Whether a slide is still running.
+    [[nodiscard]] bool isSliding() const;
 
 private:
     /// Ends a slide still running (its end steps run now), so the ring stays in order.

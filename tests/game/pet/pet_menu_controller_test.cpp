@@ -71,7 +71,9 @@ TEST_F(PetMenuControllerTest, TheRoomAfterComesInFromTheRightAndTheRingTurns) {
     waitSeconds(0.15f);
     EXPECT_GT(room("R2").position().x, 0.f);
     EXPECT_LT(room("R1").position().x, 0.f);
+    EXPECT_TRUE(c->isSliding());
     waitSeconds(0.2f);
+    EXPECT_FALSE(c->isSliding());
     EXPECT_EQ(order(), "R2 R3- R1-");
     EXPECT_NEAR(room("R2").position().x, 0.f, 1e-4f);
     EXPECT_NEAR(room("R1").position().x, -19.2f, 1e-4f);
