@@ -86,6 +86,9 @@ struct Pending {
     const Json* data;
     std::string file;
     std::string path;
+    /// The key that named the component's type ("type", or "component" for a type with a field
+    /// called "type"); empty for overrides, where every key is a field.
+    std::string typeKey;
 };
 
 class Build;
@@ -243,11 +246,13 @@ public:
     }
 
     void addComponent(const Json& c, GameObject& g, const std::string& file, const std::string& path) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        // A component whose type has a field named "type" is declared with "component" instead.
+        const char* typeKey = c.is_object() && c.contains("component") ? "component" : "type";
+        if (!c.is_object() || !c.contains(typeKey) || !c[typeKey].is_string()) {
             error(file, path, "components", "a component needs a \"type\"");
             return;
         }
-        const std::string typeName = c["type"].get<std::string>();
+        const std::string typeName = c[typeKey].get<std::string>();
         const TypeInfo* t = TypeRegistry::global().find(typeName);
         if (!t) {
             error(file, path, typeName, "unknown component type");
@@ -258,7 +263,7 @@ public:
             return;
         }
         Component* comp = g.attachComponent(t->create());
-        pending.push_back({comp, t, &c, file, path});
+        pending.push_back({comp, t, &c, file, path, typeKey});
     }
 
     GameObject* buildInstance(const Json& j, Transform* parent, const std::string& file, const std::string& parentPath) {
@@ -331,7 +336,7 @@ public:
             if (info->isInstance && info->isInstance(*c)) {
                 const TypeInfo* exact = TypeRegistry::global().of(*c);
                 const std::string at = (rel.empty() || rel == ".") ? path : path + "/" + rel;
-                pending.push_back({c.get(), exact ? exact : info, &fields, file, at});
+                pending.push_back({c.get(), exact ? exact : info, &fields, file, at, ""});
                 return;
             }
         }
@@ -375,7 +380,7 @@ public:
             Pending p = pending[i];
             LocalResolver resolver(*this, &p.component->gameObject());
             for (const auto& [key, value] : p.data->items()) {
-                if (key == "type") continue;
+                if (key == p.typeKey) continue;
                 if (key == "enabled") {
                     if (value.is_boolean()) {
                         p.component->setEnabled(value.get<bool>());
