@@ -23,7 +23,9 @@ void PotionsMenu::onEnable() {
     if (!HasInit) {
         GameControllerPetLab* l = lab();
         const std::string key = engine::enumName(type);
-        if (l && l->isFirstTime) care::writeStock(key, InitialAmount);
+        // The starting stock is a gift on top of what is there: potions bought in the shop before
+        // the lab was first visited are kept.
+        if (l && l->isFirstTime) care::writeStock(key, care::readStock(key) + InitialAmount);
         if (l) l->OnupdatePotions += bind(&PotionsMenu::GetPotion);
         if (!sprite) sprite = gameObject().getComponent<engine::SpriteRenderer>();
         auto childText = [this](int i) -> engine::TextDisplay* {

@@ -19,7 +19,8 @@ public:
 
     // Scene data
     PotionType type = PotionType::health;
-    /// The stock a new installation starts with (written by the stand active at the first visit).
+    /// The stock a new installation is given: added by each stand that becomes active while the
+    /// lab is on its first creation of the installation.
     int InitialAmount = 0;
     /// The effect shown on the pet when the potion works.
     engine::Ref<engine::ParticleSystem> particleOnUse;
