@@ -329,6 +329,10 @@ int parseQaQuery(const std::vector<QaWord>& words, std::size_t at, const QaLangu
 
 namespace {
 
+// A day of game time: more is a typing mistake, and would overflow a frame count.
+constexpr double kMaxWaitSeconds = 86400;
+constexpr long long kMaxFrames = 100000000;
+
 struct LineParser {
     QaCommand& c;
     const QaLanguage& lang;
@@ -349,11 +353,25 @@ struct LineParser {
         c.numbers.push_back(d);
         return true;
     }
-    bool integer(std::size_t i, const char* what, long long min) {
+    /// A position: world units or pixels, well inside what a float holds.
+    bool coord(std::size_t i, const char* what) {
+        if (!number(i, what)) return false;
+        if (std::fabs(c.numbers.back()) > 1e6) {
+            error = std::string(what) + " is too far away: " + c.words[i].text;
+            return false;
+        }
+        return true;
+    }
+    /// A whole number from min to max (limits keep frame counts and ids within what the engine takes).
+    bool integer(std::size_t i, const char* what, long long min, long long max) {
         long long v = 0;
-        if (c.words[i].quoted || !parseInteger(c.words[i].text, v) || v < min) {
-            error = std::string("expected a whole number for ") + what + (min > 0 ? " (at least 1)" : " (0 or more)") +
-                    ", got \"" + c.words[i].text + "\"";
+        if (c.words[i].quoted || !parseInteger(c.words[i].text, v)) {
+            error = std::string("expected a whole number for ") + what + ", got \"" + c.words[i].text + "\"";
+            return false;
+        }
+        if (v < min || v > max) {
+            error = std::string(what) + " must be from " + std::to_string(min) + " to " + std::to_string(max) +
+                    ", got " + c.words[i].text;
             return false;
         }
         c.numbers.push_back(static_cast<double>(v));
@@ -370,11 +388,11 @@ struct LineParser {
         const std::string& n = c.name;
         if (n == "scene") return count(1, "scene NAME");
         if (n == "wait") return count(1, "wait SECONDS") && number(0, "the seconds") && nonNegative(0);
-        if (n == "frames") return count(1, "frames N") && integer(0, "the frame count", 0);
-        if (n == "tap") return count(2, "tap X Y") && number(0, "x") && number(1, "y");
+        if (n == "frames") return count(1, "frames N") && integer(0, "the frame count", 0, kMaxFrames);
+        if (n == "tap") return count(2, "tap X Y") && coord(0, "x") && coord(1, "y");
         if (n == "down" || n == "move" || n == "up")
-            return count(3, "down|move|up F X Y") && integer(0, "the finger", 0) && number(1, "x") && number(2, "y");
-        if (n == "cancel") return count(1, "cancel F") && integer(0, "the finger", 0);
+            return count(3, "down|move|up F X Y") && integer(0, "the finger", 0, 999) && coord(1, "x") && coord(2, "y");
+        if (n == "cancel") return count(1, "cancel F") && integer(0, "the finger", 0, 999);
         if (n == "mouse") {
             if (argc() != 3) return count(3, "mouse down|move|up X Y");
             std::string phase = c.words[0].text;
@@ -383,11 +401,11 @@ struct LineParser {
                 phase.resize(phase.size() - 3);
                 c.words[0].text = phase;
             }
-            return oneOf(0, {"down", "move", "up"}, "mouse down|move|up X Y") && number(1, "x") && number(2, "y");
+            return oneOf(0, {"down", "move", "up"}, "mouse down|move|up X Y") && coord(1, "x") && coord(2, "y");
         }
         if (n == "click") return count(1, "click PATH") && parseQaPath(c.words[0].text, c.path, error);
         if (n == "platform") return count(1, "platform desktop|phone") && oneOf(0, {"desktop", "phone", "web"}, "platform desktop|phone");
-        if (n == "screen") return count(2, "screen W H") && integer(0, "the width", 1) && integer(1, "the height", 1);
+        if (n == "screen") return count(2, "screen W H") && integer(0, "the width", 1, 16384) && integer(1, "the height", 1, 16384);
         if (n == "language") return count(1, "language CODE");
         if (n == "relaunch" || n == "reset") return count(0, n == "reset" ? "reset" : "relaunch");
         if (n == "call") {
@@ -413,20 +431,25 @@ struct LineParser {
     }
 
     bool nonNegative(std::size_t i) {
-        if (c.numbers[i] >= 0) return true;
-        error = "a wait cannot go back in time";
-        return false;
+        if (c.numbers[i] < 0) {
+            error = "a wait cannot go back in time";
+            return false;
+        }
+        if (c.numbers[i] > kMaxWaitSeconds) {
+            error = "a wait is at most " + std::to_string(static_cast<int>(kMaxWaitSeconds)) + " seconds";
+            return false;
+        }
+        return true;
     }
 
     bool integer32(std::size_t i) {
         long long v = 0;
-        if (!integer(i, "the value", std::numeric_limits<int>::min())) return false;
-        v = static_cast<long long>(c.numbers.back());
-        if (v > std::numeric_limits<int>::max()) {
+        if (!c.words[i].quoted && parseInteger(c.words[i].text, v) &&
+            (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())) {
             error = "the value does not fit a 32-bit int";
             return false;
         }
-        return true;
+        return integer(i, "the value", std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     }
 
     bool parseExpect() {
