@@ -39,6 +39,7 @@ namespace fs = std::filesystem;
 class QaDeviceServices : public DeviceServices {
 public:
     QaDeviceServices(World& world, std::string language) : world_(world), language_(std::move(language)) {}
+    void setLanguage(std::string code) { language_ = std::move(code); }
 
 protected:
     void doVibrate(int) override { world_.counters().count("vibrate"); }
@@ -247,7 +248,9 @@ private:
             return false;
         }
         World& w = engine_->world();
-        w.setService<DeviceServices>(std::make_shared<QaDeviceServices>(w, deviceLanguage_));
+        auto device = std::make_shared<QaDeviceServices>(w, deviceLanguage_);
+        device_ = device.get();
+        w.setService<DeviceServices>(device);
         InputPlatform::set(w, platform_);
         if (hooks_.setup && !hooks_.setup(*engine_, error)) {
             engine_.reset();
@@ -361,7 +364,7 @@ private:
         }
         if (n == "language") {
             deviceLanguage_ = c.words[0].text;
-            world().setService<DeviceServices>(std::make_shared<QaDeviceServices>(world(), deviceLanguage_));
+            device_->setLanguage(deviceLanguage_);  // the same device: code may hold on to it
             return {};
         }
         if (n == "relaunch") return relaunch();
@@ -866,6 +869,7 @@ private:
     std::vector<StaticValue> statics_;
     Json lastResult_ = nullptr;
     std::string sceneFailure_;
+    QaDeviceServices* device_ = nullptr;  // owned by the world
     std::string platform_ = "desktop";
     std::string deviceLanguage_ = "en";
     int screenW_ = 1920;
