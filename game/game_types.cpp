@@ -7,10 +7,13 @@
 #include "game/interaction/camera_fitting.hpp"
 #include "game/interaction/interaction_types.hpp"
 #include "game/interaction/modal_animation.hpp"
+#include "game/minigames/common/minigame_common_types.hpp"
+#include "game/minigames/whack/whack_types.hpp"
 #include "game/pet/bedroom_types.hpp"
 #include "game/pet/home_shell_types.hpp"
 #include "game/pet/kitchen_lab_types.hpp"
 #include "game/pet/pet.hpp"
+#include "game/shell/shell_types.hpp"
 
 namespace game {
 void registerGameTypes() {
@@ -26,5 +29,8 @@ void registerGameTypes() {
     registerModalAnimation(r);
     registerBedroom(r);
     registerPetBathroom(r);  // after the interaction types its tools derive from
+    registerShell(r);
+    registerMinigameCommon(r);
+    registerWhack(r);  // after the pool and the coin base it derives from
 }
 }  // namespace game

@@ -16,7 +16,28 @@ constexpr float kCanvasUnitsPerWorldUnit = 100.f;
 
 }  // namespace
 
+// A copy shares the run-time texture and its frame (neither is changed after it is made).
+UiImage::UiImage(const UiImage& o) = default;
+UiImage::~UiImage() = default;
+
+void UiImage::setTexture(std::shared_ptr<Texture> texture, float pixelsPerUnit, Vec2 pivot) {
+    texture_ = std::move(texture);
+    if (!texture_) {
+        textureFrame_.reset();
+        return;
+    }
+    if (pixelsPerUnit <= 0) pixelsPerUnit = kCanvasUnitsPerWorldUnit;
+    auto f = std::make_shared<SpriteFrame>();
+    f->name = "(texture)";
+    f->texture = texture_.get();
+    f->size = {static_cast<float>(texture_->width()) / pixelsPerUnit,
+               static_cast<float>(texture_->height()) / pixelsPerUnit};
+    f->pivot = pivot;
+    textureFrame_ = std::move(f);
+}
+
 const SpriteFrame* UiImage::frame() const {
+    if (textureFrame_) return textureFrame_.get();
     if (sprite.empty() || !gameObjectPtr()) return nullptr;
     TextureCache& cache = RenderService::of(world()).textures();
     if (cached_ && cachedGeneration_ == cache.generation() && cachedName_ == sprite) return cached_;

@@ -3,6 +3,7 @@
 // rect, optionally keeping the sprite's aspect, nine-sliced (corners kept at their size) or
 // filled along an axis (status bars).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/registry.hpp"
@@ -11,6 +12,7 @@
 namespace engine {
 
 struct SpriteFrame;
+class Texture;
 
 class UiImage : public Graphic {
 public:
@@ -32,7 +34,13 @@ public:
     float sliceBorder = 0.f;
 
     UiImage() = default;
-    UiImage(const UiImage& o) = default;
+    UiImage(const UiImage& o);
+    ~UiImage() override;
+
+    /// Shows a run-time texture instead of the atlas sprite (nullptr goes back to `sprite`).
+    void setTexture(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100.f, Vec2 pivot = {0.5f, 0.5f});
+    /// The run-time texture shown, or nullptr.
+    [[nodiscard]] const Texture* texture() const { return texture_.get(); }
 
     /// Sizes the rect to the sprite's own size (100 canvas units per world unit of the sprite).
     void setNativeSize();
@@ -42,6 +50,8 @@ public:
     void buildMesh(UiMesh& mesh) override;
 
 private:
+    std::shared_ptr<Texture> texture_;
+    std::shared_ptr<SpriteFrame> textureFrame_;
     mutable const SpriteFrame* cached_ = nullptr;
     mutable std::string cachedName_;
     mutable std::uint64_t cachedGeneration_ = 0;
