@@ -10,6 +10,7 @@
 #include "engine/render/texture_cache.hpp"
 #include "engine/tween/component_tweens.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/ui/canvas_group.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "game/pet/pet.hpp"
@@ -85,6 +86,9 @@ void GameLoadingScreen::update() {
     myTransform->setOffsetMin(portrait ? engine::Vec2(-90.f, -227.5f) : engine::Vec2(-90.f, -210.f));
     const float s = portrait ? 0.08523215f : 0.0623111f;
     myTransform->transform().setLocalScale({s, s, s});
+    // A figure with a CanvasGroup fades with the curtain instead of popping on and off.
+    if (auto* group = myTransform->gameObject().getComponent<engine::CanvasGroup>(); group && Fade)
+        group->alpha = Fade->color.a;
 }
 
 void GameLoadingScreen::doTransitionToMg(std::string scene) {

@@ -68,7 +68,7 @@ public:
     float TimeEnterGame = 0;
 
     void awake() override;
-    /// Keeps the figure's layout for the orientation.
+    /// Keeps the figure's layout for the orientation (and its CanvasGroup's alpha with the fade).
     void update() override;
     void onDestroy() override;
 
