@@ -99,7 +99,7 @@ void GameControllerPetFood::moveIconsLeft() {
     }
     care::slide(*right, nullptr, centerPosition.get(), 1.f, SLIDE_TIME, SLIDE_TIME, false);
     care::slide(*centre, nullptr, leftPosition.get(), 0.f, SLIDE_TIME, SLIDE_TIME, true, this, [this] { EndLeft(); });
-    // With fewer than four stands the left neighbour is also the one coming in or going right.
+    // With fewer than four stands the left neighbour is also the one that comes round to the right.
     if (left != right && left != next && leftHidePosition)
         engine::tween::move(*left, leftHidePosition->position(), SLIDE_TIME);
 }
@@ -128,12 +128,13 @@ void GameControllerPetFood::moveIconsRight() {
     Transform* right = Stand(1);
     Transform* left = Stand(n - 1);
     Transform* beyond = n > 2 ? Stand(n - 2) : nullptr;
-    if (beyond && beyond != right) {
+    if (beyond) {
         care::slide(*beyond, leftHidePosition.get(), leftPosition.get(), 0.f, SLIDE_TIME, SLIDE_TIME, true);
         care::show(beyond, true);
     }
     care::slide(*left, nullptr, centerPosition.get(), 1.f, 0.25f, SLIDE_TIME, false, this, [this] { EndRight(); });
     care::slide(*centre, nullptr, rightPosition.get(), 0.f, SLIDE_TIME, SLIDE_TIME, true);
+    // ...and the right neighbour the one that comes round to the left.
     if (right != left && right != beyond && rightHidePosition)
         engine::tween::move(*right, rightHidePosition->position(), SLIDE_TIME);
 }

@@ -37,7 +37,7 @@ protected:
 
     /// The kitchen with its four stands in carousel order (meat in the middle, chicken to the
     /// right, cookie waiting, cake to the left), `poolSize` portions of each kind and the pet.
-    void makeKitchen(int poolSize = 2, bool isTest = false) {
+    void makeKitchen(int poolSize = 2, bool isTest = false, int standCount = 4) {
         if (!pet) pet = pet_test::makePet(world()).pet;
         room = world().createObject("RoomKitchen");
         room->setActive(false);
@@ -56,17 +56,19 @@ protected:
         kitchen->rightHidePosition = point("RightHide", {kCentreX + 2 * kStep, kStandY, 0});
         kitchen->MouthPos = point("Mouth", {0, 2, 0});
         kitchen->iconsParent = point("Stands", {0, 0, 0});
-        const Transform* startSlots[] = {kitchen->centerPosition.get(), kitchen->rightPosition.get(),
-                                         kitchen->rightHidePosition.get(), kitchen->leftPosition.get()};
         GameObject* protos = world().createObject("Prototypes", &room->transform());
         protos->setActive(false);
         Transform* portions = point("Portions", {0, 0, 0});
         pool->objectParent = portions;
         stands.clear();
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < standCount; ++i) {
             GameObject* s = world().createObject(std::string(kKinds[i]) + "Stand", kitchen->iconsParent.get());
             s->setActive(false);
-            s->transform().setPosition(startSlots[i]->position());
+            const Transform* slot = i == 0                ? kitchen->centerPosition.get()
+                                    : i == 1              ? kitchen->rightPosition.get()
+                                    : i == standCount - 1 ? kitchen->leftPosition.get()
+                                                          : kitchen->rightHidePosition.get();
+            s->transform().setPosition(slot->position());
             const float scale = i == 0 ? 1.f : 0.f;
             s->transform().setLocalScale({scale, scale, scale});
             s->addComponent<SpriteRenderer>()->sprite = "";
@@ -331,6 +333,23 @@ TEST_F(KitchenTest, TheCarouselSlidesAndComesBack) {
     EXPECT_NEAR(x("cake"), kCentreX - kStep, 1e-4);
     EXPECT_FALSE(shownStand("cookie"));
     EXPECT_TRUE(shownStand("cake"));
+}
+
+TEST_F(KitchenTest, ACarouselOfThreeKeepsBothNeighboursOut) {
+    makeKitchen(2, false, 3);  // meat in the middle, chicken right, cookie left
+    auto x = [&](const char* k) { return stand(k)->transform().position().x; };
+    kitchen->moveIconsLeft();
+    run(0.4f);
+    EXPECT_EQ(order(), (std::vector<std::string>{"chicken", "cookie", "meat"}));
+    EXPECT_NEAR(x("chicken"), kCentreX, 1e-4);
+    EXPECT_NEAR(x("cookie"), kCentreX + kStep, 1e-4);
+    EXPECT_NEAR(x("meat"), kCentreX - kStep, 1e-4);
+    for (const char* k : {"meat", "chicken", "cookie"}) EXPECT_TRUE(shownStand(k)) << k;
+    kitchen->moveIconsRight();
+    run(0.4f);
+    EXPECT_EQ(order(), (std::vector<std::string>{"meat", "chicken", "cookie"}));
+    EXPECT_NEAR(x("cookie"), kCentreX - kStep, 1e-4);
+    for (const char* k : {"meat", "chicken", "cookie"}) EXPECT_TRUE(shownStand(k)) << k;
 }
 
 TEST_F(KitchenTest, AnArrowPressedDuringASlideIsKeptForAShortWhile) {
