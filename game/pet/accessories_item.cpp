@@ -61,6 +61,8 @@ void AccessoriesItem::UpdateUI() {
     if (engine::UiImage* coin = spriteCoin.get()) coin->gameObject().setActive(!HasUnlocked);
     if (engine::TextDisplay* t = textCost.get()) t->setText(HasUnlocked ? "" : priceText(cost));
     if (engine::UiImage* img = imgBtn.get()) img->sprite = BtnsType[HasUnlocked ? 1 : 0];
+    if (engine::GameObject* mark = wornMark.get())
+        mark->setActive(HasUnlocked && Accessory && Accessory->activeSelf());
 }
 
 void AccessoriesItem::BuyItem() {
@@ -93,6 +95,7 @@ void AccessoriesItem::Wear() {
         if (GameControllerPetBethroom* beth = controllerBeth.get()) beth->SetAnimation(Pet::Animations::HAPPY);
     }
     if (Pet* p = pet.get()) p->SaveAccesories();
+    UpdateUI();
     vibrate(shown ? 35 : 25);
     playClip(shown ? "place" : "remove");
 }
@@ -159,6 +162,7 @@ void registerAccessoriesItem(engine::TypeRegistry& registry) {
         .field("particleOnChangeClothes", &AccessoriesItem::particleOnChangeClothes)
         .field("IsFree", &AccessoriesItem::IsFree)
         .field("spriteCoin", &AccessoriesItem::spriteCoin)
+        .field("wornMark", &AccessoriesItem::wornMark)
         .field("HasUnlocked", &AccessoriesItem::HasUnlocked)
         .field("controllerBeth", &AccessoriesItem::controllerBeth)
         .field("pet", &AccessoriesItem::pet)

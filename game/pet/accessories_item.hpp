@@ -39,6 +39,8 @@ public:
     bool IsFree = false;
     /// The coin beside the price; the image on child 0 of imgBtn when not set.
     engine::Ref<engine::UiImage> spriteCoin;
+    /// Shown while the pet wears the accessory (may be none).
+    engine::Ref<engine::GameObject> wornMark;
 
     // Run-time state
     bool HasUnlocked = false;
@@ -51,7 +53,7 @@ public:
 
     /// Buys the accessory, or puts it on / takes it off once it is owned; bound to the button.
     void BuyItem();
-    /// Shows the price and coin while locked, the owned look once owned.
+    /// Shows the price and coin while locked, the owned look once owned, the worn mark while worn.
     void UpdateUI();
 
     /// The settings key of the ownership ("Glasses", "Hat", "Ribbon").

@@ -34,7 +34,9 @@ public:
         tag->addComponent<UiImage>();
         price = world().createObject("Digits", &tag->transform())->addComponent<Text>();
         world().createObject("Picture", &button->transform())->addComponent<UiImage>();
+        GameObject* mark = world().createObject("Worn", &button->transform());
         auto* item = button->addComponent<AccessoriesItem>();
+        item->wornMark = mark;
         item->type = type;
         item->cost = cost;
         item->IsFree = isFree;
@@ -136,8 +138,10 @@ TEST_F(AccessoriesItemTest, EachPressPutsTheOwnedAccessoryOnOrTakesItOffAndThePe
         SCOPED_TRACE(c.wornKey);
         AccessoriesItem* item = makeItem(c.type, 10, true);
         const int vibrationsBefore = static_cast<int>(device->vibrations.size());
+        EXPECT_FALSE(item->wornMark->activeSelf());
         item->BuyItem();
         EXPECT_TRUE(worn(c.slot)->activeSelf());
+        EXPECT_TRUE(item->wornMark->activeSelf());
         EXPECT_EQ(setting(c.wornKey), 1);
         EXPECT_FLOAT_EQ(worn(c.slot)->transform().localScale().x, 0.f);  // grows in from nothing
         run(0.6f);
@@ -146,6 +150,7 @@ TEST_F(AccessoriesItemTest, EachPressPutsTheOwnedAccessoryOnOrTakesItOffAndThePe
 
         item->BuyItem();
         EXPECT_FALSE(worn(c.slot)->activeSelf());
+        EXPECT_FALSE(item->wornMark->activeSelf());
         EXPECT_EQ(setting(c.wornKey), 0);
         EXPECT_EQ(device->vibrations.size(), vibrationsBefore + 2u);
         EXPECT_EQ(device->vibrations[vibrationsBefore], 35);
