@@ -251,13 +251,6 @@ TEST_F(UICanvasManagerTest, AMissingPanelIsRefusedWithoutHoldingTheWorld) {
 
 // ---- minigames
 
-/// Stands in for the loading curtain: remembers the scene it was asked for.
-class FakeCurtain : public engine::Behaviour {
-public:
-    std::string asked;
-    void doTransitionToMg(std::string scene) { asked = std::move(scene); }
-};
-
 TEST_F(UICanvasManagerTest, LoadMiniGameRefusesWithoutACurtainOrAScene) {
     world().scenes().registerScene("MgTestLandscape", [](engine::World&, engine::Scene&, std::string&) { return true; });
     UICanvasManager* m = makeManager();
@@ -270,19 +263,6 @@ TEST_F(UICanvasManagerTest, LoadMiniGameRefusesWithoutACurtainOrAScene) {
     EXPECT_FALSE(world().scenes().hasPendingLoad());
 }
 
-TEST_F(UICanvasManagerTest, LoadMiniGameAsksTheCurtainForTheScene) {
-    auto& registry = engine::TypeRegistry::global();
-    if (registry.find("GameLoadingScreen")) GTEST_SKIP() << "the real curtain is registered; its tests cover it";
-    registry.add<FakeCurtain>("GameLoadingScreen").op("doTransitionToMg", &FakeCurtain::doTransitionToMg);
-    world().scenes().registerScene("MgTestLandscape", [](engine::World&, engine::Scene&, std::string&) { return true; });
-    auto* curtain = world().createObject("GameLoadingScreen")->addComponent<FakeCurtain>();
-    UICanvasManager* m = makeManager();
-    m->LoadMiniGame("MgTestLandscape");
-    EXPECT_EQ(curtain->asked, "MgTestLandscape");
-    curtain->asked.clear();
-    m->LoadMiniGame("MgNowhere");
-    EXPECT_EQ(curtain->asked, "") << "a scene the game does not have never reaches the curtain";
-    registry.add<FakeCurtain>("FakeCurtain");  // the real curtain's name is not ours to keep
-}
+// The way through the real curtain into a minigame: tests/scenarios/home_menu_panels.qa.
 
 }  // namespace
