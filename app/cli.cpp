@@ -19,6 +19,7 @@
 #include "engine/render/render_service.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/runtime/demo.hpp"
 #include "engine/runtime/engine.hpp"
 #include "engine/runtime/engine_types.hpp"
 #include "engine/runtime/qa_script.hpp"
@@ -41,6 +42,7 @@ constexpr const char* kHelp =
     "  --seed S              seed of the random source (default 1)\n"
     "  --settings PATH       settings file (default: the user's data folder)\n"
     "  --screenshot PATH     write a PNG of the last frame\n"
+    "  --demo                the programmer's demo of the engine (sprites, text, UI)\n"
     "  --script FILE         run a QA script headless (docs/qa-scripts.md); exit 1 when an\n"
     "                        expectation fails, 2 when the script is malformed\n"
     "  validate              load every scene and template and list every error (exit 1 if any)\n"
@@ -54,6 +56,7 @@ struct Options {
     std::string settings;
     std::string screenshot;
     std::string script;
+    bool demo = false;
 };
 
 bool parseInt(const std::string& s, long long& out) {
@@ -221,6 +224,8 @@ int runCli(const std::vector<std::string>& args) {
         if (a == "--help" || a == "-h") {
             std::fputs(kHelp, stdout);
             return 0;
+        } else if (a == "--demo") {
+            o.demo = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {
@@ -250,6 +255,8 @@ int runCli(const std::vector<std::string>& args) {
     engine::EngineConfig cfg;
     cfg.seed = o.seed;
     cfg.settingsPath = o.settings.empty() ? engine::SettingsStore::defaultPath() : o.settings;
+    // Sound goes to the speakers only when the game is played in a window.
+    cfg.audioDevice = !o.headless && engine::SdlWindow::displayAvailable();
     engine::Engine eng;
     std::string error;
     game::registerGameTypes();
@@ -290,7 +297,13 @@ int runCli(const std::vector<std::string>& args) {
         failedScene = "scene \"" + name + "\" failed to load:\n" + message;
         eng.requestQuit(2);
     };
-    const std::string first = o.scene.empty() ? "Startup" : o.scene;
+    if (o.demo) {
+        eng.world().scenes().registerScene("Demo", [](engine::World& w, engine::Scene&, std::string&) {
+            engine::buildDemoScene(w);
+            return true;
+        });
+    }
+    const std::string first = o.demo ? "Demo" : o.scene.empty() ? "Startup" : o.scene;
     if (!eng.world().scenes().loadSceneNow(first)) {
         const std::string& e = eng.world().scenes().lastError();
         return refuse(e.empty() ? "unknown scene " + first : "scene \"" + first + "\" failed to load:\n" + e);

@@ -1,5 +1,6 @@
 #include "engine/runtime/engine.hpp"
 
+#include "engine/audio/audio_service.hpp"
 #include "engine/base/log.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/runtime/engine_types.hpp"
@@ -65,6 +66,8 @@ std::unique_ptr<SettingsStore> Engine::releaseSettings() {
 void Engine::setPaused(bool p) {
     if (paused_ == p) return;
     paused_ = p;
+    // The sound stops with the game even when the window loop stops calling frame().
+    if (world_->service<AudioService>()) AudioService::of(*world_).setPaused(p);
     world_->sendApplicationPause(p);
 }
 
