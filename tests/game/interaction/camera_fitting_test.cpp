@@ -182,10 +182,11 @@ TEST_F(CameraFittingTest, OnlyOneBackgroundCameraSurvives) {
     first->addComponent<BackgroundCam>();
     auto* second = world().createObject("bg again");
     second->addComponent<BackgroundCam>();
+    engine::Ref<engine::GameObject> secondRef(second);  // the object is freed: ask through a handle
     frames(1);
     EXPECT_EQ(first->name(), "[BackgroundCamera]");
     EXPECT_EQ(first->scene(), world().persistentScene());
-    EXPECT_FALSE(second->alive());
+    EXPECT_FALSE(secondRef);
 }
 
 TEST_F(CameraFittingTest, SetSortingLayerAndTakeOutRight) {
