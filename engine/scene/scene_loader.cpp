@@ -558,7 +558,10 @@ bool SceneLoader::registerScenes(SceneManager& scenes, std::vector<LoadError>& e
         scenes.registerScene(name, [this, name](World& w, Scene&, std::string& error) {
             std::vector<LoadError> errs;
             const bool ok = loadSceneFile(w, name, errs);
-            for (const auto& e : errs) error += (error.empty() ? "" : "\n") + e.text();
+            for (const auto& e : errs) {
+                if (!error.empty()) error += '\n';
+                error += e.text();
+            }
             return ok;
         });
     }
