@@ -19,7 +19,6 @@
 #include "engine/render/render_service.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/input/input_state.hpp"
-#include "engine/runtime/demo.hpp"
 #include "engine/runtime/engine.hpp"
 #include "engine/runtime/engine_types.hpp"
 #include "engine/runtime/qa_script.hpp"
@@ -298,9 +297,12 @@ int runCli(const std::vector<std::string>& args) {
         eng.requestQuit(2);
     };
     if (o.demo) {
-        eng.world().scenes().registerScene("Demo", [](engine::World& w, engine::Scene&, std::string&) {
-            engine::buildDemoScene(w);
-            return true;
+        // The demo is a data scene outside the game's list, so it is registered by hand.
+        eng.world().scenes().registerScene("Demo", [](engine::World& w, engine::Scene&, std::string& err) {
+            std::vector<engine::LoadError> errs;
+            if (engine::defaultSceneLoader().loadSceneFile(w, "Demo", errs)) return true;
+            for (const engine::LoadError& e : errs) err += (err.empty() ? "" : "\n") + e.text();
+            return false;
         });
     }
     const std::string first = o.demo ? "Demo" : o.scene.empty() ? "Startup" : o.scene;

@@ -1,12 +1,12 @@
 #pragma once
-// The programmer's demo (`wobble --demo`): a scene built in code that shows the cooked art
-// through the renderer, with a UI shop panel (text, a scrolling list, a button) on the right.
+// The programmer's demo (`wobble --demo`) is the data scene data/scenes/Demo.json: the cooked art
+// through the renderer, with a UI shop panel (text, a scrolling list, a button) on the right. Its
+// one behaviour of its own lives here.
 #include "engine/core/component.hpp"
 
 namespace engine {
 
 class TypeRegistry;
-class World;
 
 /// Turns its object about y at `degreesPerSecond`: a sprite goes edge-on and comes back mirrored.
 class DemoSpin : public Behaviour {
@@ -15,9 +15,7 @@ public:
     void update() override;
 };
 
-/// Builds the demo scene into the world's active scene: camera, room, pet, items and UI kit.
-void buildDemoScene(World& world);
-
+/// Registers DemoSpin so the demo scene can name it.
 void registerDemoTypes(TypeRegistry& registry);
 
 }  // namespace engine

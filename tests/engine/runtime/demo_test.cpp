@@ -1,11 +1,15 @@
-// The programmer's demo draws the cooked art it names, and its spinning coin turns.
-#include "engine/runtime/demo.hpp"
-
+// The programmer's demo scene (data/scenes/Demo.json) loads, draws the cooked art it names, and its
+// spinning coin turns.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/base/log.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/render/render_service.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -16,7 +20,15 @@ TEST_F(DemoTest, EverySpriteIsInTheAtlasAndTheCoinTurns) {
     auto& render = engine::RenderService::of(world());
     if (render.textures().atlasSpriteCount() == 0) GTEST_SKIP() << "no cooked atlas in this build";
     engine::LogCapture log;
-    engine::buildDemoScene(world());
+    // Loaded as `wobble --demo` loads it: through the scene manager, which wakes the objects only
+    // once every field is set.
+    world().scenes().registerScene("Demo", [](engine::World& w, engine::Scene&, std::string& error) {
+        std::vector<engine::LoadError> errors;
+        const bool ok = engine::defaultSceneLoader().loadSceneFile(w, "Demo", errors);
+        for (const engine::LoadError& e : errors) error += e.text() + "\n";
+        return ok;
+    });
+    ASSERT_TRUE(world().scenes().loadSceneNow("Demo")) << world().scenes().lastError();
     frames(30);  // half a second at 90 degrees a second
     for (engine::SpriteRenderer* s : world().findObjectsOfType<engine::SpriteRenderer>())
         ASSERT_NE(s->frame(), nullptr);
