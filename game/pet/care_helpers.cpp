@@ -4,6 +4,7 @@
 
 #include "engine/base/text_utils.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/anim/particle_system.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/device_services.hpp"
 #include "engine/settings/settings_store.hpp"
@@ -72,6 +73,24 @@ void slide(engine::Transform& t, const engine::Transform* at, const engine::Tran
     if (to) engine::tween::move(t, to->position(), moveTime);
     engine::Tween s = engine::tween::scale(t, scale, scaleTime);
     if (onScaled) s.onComplete(owner, std::move(onScaled));
+}
+
+void pickUp(engine::Transform& item, engine::ParticleSystem* particle, engine::Object* owner,
+            const std::string& touchTag) {
+    item.setParent(nullptr, true);
+    if (particle) {
+        particle->transform().setPosition(item.position());
+        particle->play();
+    }
+    vibrate(30);
+    playClip(touchTag, 1.f, randomRange(0.95f, 1.1f));
+    squash(item, owner);
+}
+
+void throwToMouth(engine::GameObject& item, const engine::Transform* mouth, const std::string& throwTag) {
+    engine::tween::kill(&item);
+    playClip(throwTag, randomRange(0.7f, 0.8f), randomRange(0.95f, 1.1f));
+    throwInto(item, mouth ? mouth->position() : item.transform().position());
 }
 
 void squash(engine::Transform& t, engine::Object* owner) {

@@ -11,6 +11,7 @@
 namespace engine {
 class GameObject;
 class Object;
+class ParticleSystem;
 class Transform;
 }  // namespace engine
 class Pet;
@@ -53,6 +54,13 @@ void squash(engine::Transform& t, engine::Object* owner);
 /// The throw: one hop of power 3 to `mouth` in 0.5 s while shrinking to nothing (InBack), then
 /// the item is deactivated (back to its pool).
 void throwInto(engine::GameObject& item, engine::Vec3 mouth);
+/// A portion or potion picked up: off its stand into the world, its touch particle at it, a
+/// short buzz, the touch sound and the squash.
+void pickUp(engine::Transform& item, engine::ParticleSystem* particle, engine::Object* owner,
+            const std::string& touchTag);
+/// A portion or potion let go: its tweens end, the throw sound plays and it hops into `mouth`
+/// (or stays where it is when there is no mouth).
+void throwToMouth(engine::GameObject& item, const engine::Transform* mouth, const std::string& throwTag);
 /// A buy button that says no: from 1.25 to 0.9 and back, twice.
 void shakeRefused(engine::Transform& button);
 /// A purchase: the icon swells to 1.5 and back twice; the button dips to 0.9, chimes "unlock"

@@ -25,16 +25,9 @@ void Food::onTouchBegan(int touchFingerId, engine::Vec2 touchPosition) {
     // Only the finger that took it: a second finger landing on a held portion changes nothing.
     if (!isTouch() || dragFingerId != touchFingerId || HasTouched) return;
 
-    transform().setParent(nullptr, true);
     HasTouched = true;
-    if (engine::ParticleSystem* p = particleTouch.get()) {
-        p->transform().setPosition(transform().position());
-        p->play();
-    }
     if (GameControllerPetFood* k = GameControllerPetFood::instance.get()) k->canMoveIcons = false;
-    care::vibrate(30);
-    care::playClip(Audios::TOUCH, 1.f, care::randomRange(0.95f, 1.1f));
-    care::squash(transform(), this);
+    care::pickUp(transform(), particleTouch.get(), this, Audios::TOUCH);
 }
 
 void Food::onTouchEnded(int touchFingerId, engine::Vec2 touchPosition) {
@@ -44,12 +37,8 @@ void Food::onTouchEnded(int touchFingerId, engine::Vec2 touchPosition) {
     // portion in flight (and the copy can be picked up when it is handed out again).
     dragFingerId = -1;
     canTouch = false;
-    engine::tween::kill(&gameObject());
-    care::playClip(Audios::THROW, care::randomRange(0.7f, 0.8f), care::randomRange(0.95f, 1.1f));
-
     GameControllerPetFood* kitchen = GameControllerPetFood::instance.get();
-    const engine::Transform* mouth = kitchen ? kitchen->MouthPos.get() : nullptr;
-    care::throwInto(gameObject(), mouth ? mouth->position() : transform().position());
+    care::throwToMouth(gameObject(), kitchen ? kitchen->MouthPos.get() : nullptr, Audios::THROW);
 
     Pet::food = std::min(Pet::food + static_cast<float>(foodValue), 100.f);
     Pet::SetPrefs();

@@ -30,16 +30,9 @@ void Potion::onTouchBegan(int touchFingerId, engine::Vec2 touchPosition) {
     // Only the finger that took it: a second finger landing on a held potion changes nothing.
     if (!isTouch() || dragFingerId != touchFingerId || HasTouched) return;
 
-    transform().setParent(nullptr, true);
     HasTouched = true;
-    if (engine::ParticleSystem* p = particleTouch.get()) {
-        p->transform().setPosition(transform().position());
-        p->play();
-    }
     if (MenuSlide* m = labMenu()) m->canMoveIcons = false;
-    care::vibrate(30);
-    care::playClip(Audios::TOUCH, 1.f, care::randomRange(0.95f, 1.1f));
-    care::squash(transform(), this);
+    care::pickUp(transform(), particleTouch.get(), this, Audios::TOUCH);
 }
 
 void Potion::onTouchEnded(int touchFingerId, engine::Vec2 touchPosition) {
@@ -48,12 +41,8 @@ void Potion::onTouchEnded(int touchFingerId, engine::Vec2 touchPosition) {
     // The throw ends the hold whichever finger let go (see Food).
     dragFingerId = -1;
     canTouch = false;
-    engine::tween::kill(&gameObject());
-    care::playClip(Audios::THROW, care::randomRange(0.7f, 0.8f), care::randomRange(0.95f, 1.1f));
-
     GameControllerPetLab* lab = GameControllerPetLab::instance.get();
-    const engine::Transform* mouth = lab ? lab->MouthPosition.get() : nullptr;
-    care::throwInto(gameObject(), mouth ? mouth->position() : transform().position());
+    care::throwToMouth(gameObject(), lab ? lab->MouthPosition.get() : nullptr, Audios::THROW);
     onUsePotion();
     if (MenuSlide* m = labMenu()) m->canMoveIcons = true;
 }
