@@ -20,6 +20,7 @@
 #include "engine/platform/http_client.hpp"
 #include "engine/settings/settings_store.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/loopback_server.hpp"
 
 using Helpers::Tools;
 using engine::Color;
@@ -46,61 +47,7 @@ protected:
     }
 };
 
-// Answers every request on 127.0.0.1 with `reply`; with no reply it accepts and stays silent.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::optional<std::string> reply) : reply_(std::move(reply)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener_, 4) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            ADD_FAILURE() << "loopback server did not start";
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~LoopbackServer() {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
-    [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/check"; }
-
-private:
-    void serve() {
-        std::vector<int> held;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!stop_ && std::chrono::steady_clock::now() < end) {
-            pollfd p{listener_, POLLIN, 0};
-            if (::poll(&p, 1, 10) <= 0) continue;
-            const int c = ::accept(listener_, nullptr, nullptr);
-            if (c < 0) continue;
-            if (!reply_) {
-                held.push_back(c);
-                continue;
-            }
-            std::string got;
-            char buf[2048];
-            while (got.find("\r\n\r\n") == std::string::npos) {
-                pollfd q{c, POLLIN, 0};
-                if (::poll(&q, 1, 1000) <= 0) break;
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                got.append(buf, static_cast<std::size_t>(n));
-            }
-            ::send(c, reply_->data(), reply_->size(), MSG_NOSIGNAL);
-            ::close(c);
-        }
-        for (int c : held) ::close(c);
-    }
-    std::optional<std::string> reply_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using testing_support::LoopbackServer;
 
 std::string httpReply(int status, const std::string& body) {
     return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
@@ -268,7 +215,7 @@ TEST_F(ToolsTest, InternetProbe) {
     };
     for (const auto& c : cases) {
         LoopbackServer server(c.reply);
-        settings.setString(Tools::KEY_CONNECTIVITY_URL, server.url());
+        settings.setString(Tools::KEY_CONNECTIVITY_URL, server.url("/check"));
         EXPECT_EQ(Tools::internetNetworkAvailable(), c.expected) << c.name;
     }
     settings.setString(Tools::KEY_CONNECTIVITY_URL, "http://127.0.0.1:" + std::to_string(closedPort()) + "/");
