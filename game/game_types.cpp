@@ -9,10 +9,12 @@
 #include "game/interaction/modal_animation.hpp"
 #include "game/minigames/common/minigame_common_types.hpp"
 #include "game/minigames/whack/whack_types.hpp"
-#include "game/pet/bedroom_types.hpp"
-#include "game/pet/home_shell_types.hpp"
-#include "game/pet/kitchen_lab_types.hpp"
-#include "game/pet/pet.hpp"
+#include "game/home/bedroom/bedroom_types.hpp"
+#include "game/home/shell/home_shell_types.hpp"
+#include "game/home/kitchen/kitchen_types.hpp"
+#include "game/home/lab/lab_types.hpp"
+#include "game/home/bathroom/bathroom_types.hpp"
+#include "game/home/pet/pet.hpp"
 #include "game/shell/shell_types.hpp"
 
 namespace game {
@@ -23,12 +25,14 @@ void registerGameTypes() {
     registerCameraFitting(r);
     registerInteraction(r);
     registerHomeShell(r);
-    registerKitchenLab(r);  // after the interaction types its food and potions derive from
+    registerKitchen(r);  // after the interaction types its food derives from
+    registerLab(r);      // likewise its potions
     registerAnimateGameObject(r);
     registerAnimateUI(r);
     registerModalAnimation(r);
     registerBedroom(r);
     registerPetBathroom(r);  // after the interaction types its tools derive from
+    registerPetParts(r);
     registerShell(r);
     registerMinigameCommon(r);
     registerWhack(r);  // after the pool and the coin base it derives from

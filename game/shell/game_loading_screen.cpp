@@ -13,7 +13,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_image.hpp"
-#include "game/pet/pet.hpp"
+#include "game/home/pet/pet.hpp"
 #include "game/services/game_data.hpp"
 #include "game/shell/home_button_script.hpp"
 

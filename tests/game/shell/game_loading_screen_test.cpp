@@ -15,7 +15,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "game/game_types.hpp"
-#include "game/pet/pet.hpp"
+#include "game/home/pet/pet.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
