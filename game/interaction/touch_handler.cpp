@@ -15,9 +15,11 @@ using engine::Vec3;
 engine::Ref<TouchHandler> TouchHandler::instance;
 engine::Ref<TouchHandlerExtended> TouchHandlerExtended::instance;
 
-namespace touch_detail {
-void registerWaitingReceivers(TouchHandlerExtended& dispatcher);
-}
+namespace {
+// Receivers find the global dispatcher through their hub interface.
+TouchReceiverHub* globalDispatcher() { return TouchHandlerExtended::instance.get(); }
+[[maybe_unused]] const bool kHubLookupInstalled = (TouchReceiverHub::setGlobalLookup(&globalDispatcher), true);
+}  // namespace
 
 TouchDispatcher::TouchDispatcher(const TouchDispatcher& o)
     : Behaviour(o),

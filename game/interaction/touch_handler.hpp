@@ -10,11 +10,11 @@
 #include "engine/core/event_list.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/input/input_state.hpp"
+#include "game/interaction/touch_handler_interface.hpp"
 
 namespace engine {
 class TypeRegistry;
 }
-class TouchHandlerInterface;
 
 /// What both dispatchers share: the slots, the lists, the frame step and the dispatch order.
 class TouchDispatcher : public engine::Behaviour {
@@ -91,7 +91,7 @@ private:
 };
 
 /// The global dispatcher: exactly one per run, surviving scene loads.
-class TouchHandlerExtended : public TouchDispatcher {
+class TouchHandlerExtended : public TouchDispatcher, public TouchReceiverHub {
 public:
     /// The single global dispatcher (empty until the first one is created).
     static engine::Ref<TouchHandlerExtended> instance;
@@ -105,9 +105,9 @@ public:
     bool& active = active_;
 
     /// Appends the receiver's five operations to the five lists (twice if called twice).
-    void setTouchHandlerInterface(TouchHandlerInterface* receiver);
+    void setTouchHandlerInterface(TouchHandlerInterface* receiver) override;
     /// Removes one registration of the receiver from each of the five lists.
-    void removeTouchHandlerInterface(TouchHandlerInterface* receiver);
+    void removeTouchHandlerInterface(TouchHandlerInterface* receiver) override;
 
     TouchHandlerExtended() = default;
     TouchHandlerExtended(const TouchHandlerExtended& o) : TouchDispatcher(o) {}

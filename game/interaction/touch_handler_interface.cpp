@@ -6,7 +6,6 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input_state.hpp"
-#include "game/interaction/touch_handler.hpp"
 #include "game/interaction/ui_pointer.hpp"
 
 std::vector<int> TouchHandlerInterface::fingerIds;
@@ -20,9 +19,7 @@ std::vector<engine::Ref<TouchHandlerInterface>>& waiting() {
 }  // namespace
 
 namespace touch_detail {
-// Called once when a global dispatcher becomes `instance`: each waiting receiver is registered
-// then, exactly once, as if it had found the dispatcher at its first run.
-void registerWaitingReceivers(TouchHandlerExtended& dispatcher) {
+void registerWaitingReceivers(TouchReceiverHub& dispatcher) {
     auto list = std::move(waiting());
     waiting().clear();
     for (auto& ref : list) {
@@ -36,7 +33,7 @@ void registerWaitingReceivers(TouchHandlerExtended& dispatcher) {
 TouchHandlerInterface::TouchHandlerInterface(const TouchHandlerInterface& o)
     : Behaviour(o), actualTouchFingerId(o.actualTouchFingerId) {}
 
-void TouchHandlerInterface::registerWith(TouchHandlerExtended& dispatcher) {
+void TouchHandlerInterface::registerWith(TouchReceiverHub& dispatcher) {
     dispatcher.setTouchHandlerInterface(this);
     registered_ = true;
     waitingForDispatcher_ = false;
@@ -44,7 +41,7 @@ void TouchHandlerInterface::registerWith(TouchHandlerExtended& dispatcher) {
 
 void TouchHandlerInterface::start() {
     if (registered_ || waitingForDispatcher_) return;  // a subclass called it twice
-    if (TouchHandlerExtended* d = TouchHandlerExtended::instance.get()) {
+    if (TouchReceiverHub* d = TouchReceiverHub::global()) {
         registerWith(*d);
         return;
     }
@@ -57,7 +54,7 @@ void TouchHandlerInterface::start() {
 }
 
 void TouchHandlerInterface::onDestroy() {
-    if (TouchHandlerExtended* d = TouchHandlerExtended::instance.get()) d->removeTouchHandlerInterface(this);
+    if (TouchReceiverHub* d = TouchReceiverHub::global()) d->removeTouchHandlerInterface(this);
     if (waitingForDispatcher_) {
         std::erase_if(waiting(), [this](const auto& r) { return r.get() == this || !r; });
         waitingForDispatcher_ = false;

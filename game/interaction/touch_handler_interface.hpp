@@ -10,7 +10,25 @@
 namespace engine {
 class TypeRegistry;
 }
-class TouchHandlerExtended;
+class TouchHandlerInterface;
+
+/// What a receiver registers with. The global dispatcher (TouchHandlerExtended) is the one hub;
+/// receivers see only this, so their files do not depend on the dispatcher's.
+class TouchReceiverHub {
+public:
+    virtual void setTouchHandlerInterface(TouchHandlerInterface* receiver) = 0;
+    virtual void removeTouchHandlerInterface(TouchHandlerInterface* receiver) = 0;
+
+    /// The global hub now, or null. The dispatcher's file installs the lookup.
+    static TouchReceiverHub* global() { return lookup_ ? lookup_() : nullptr; }
+    static void setGlobalLookup(TouchReceiverHub* (*lookup)()) { lookup_ = lookup; }
+
+protected:
+    ~TouchReceiverHub() = default;
+
+private:
+    static inline TouchReceiverHub* (*lookup_)() = nullptr;
+};
 
 class TouchHandlerInterface : public engine::Behaviour {
 public:
@@ -33,7 +51,7 @@ public:
     /// It first ran while there was no global dispatcher and joins the next one made.
     [[nodiscard]] bool isWaitingForDispatcher() const { return waitingForDispatcher_; }
     /// The registration of the first run (used once, by start or by the dispatcher's arrival).
-    void registerWith(TouchHandlerExtended& dispatcher);
+    void registerWith(TouchReceiverHub& dispatcher);
 
     /// Finger ids that hold a touchable object now; one list shared by every receiver.
     static std::vector<int> fingerIds;
@@ -46,8 +64,14 @@ protected:
     int actualTouchFingerId = -1;
 
 private:
-    friend class TouchHandlerExtended;
+    friend class TouchHandlerExtended;  // reads and resets the registration flags
     friend void registerTouchDispatch(engine::TypeRegistry&);
     bool registered_ = false;
     bool waitingForDispatcher_ = false;
 };
+
+namespace touch_detail {
+/// Called once when a global dispatcher appears: each receiver that ran before it is registered
+/// then, exactly once, as if it had found the dispatcher at its first run.
+void registerWaitingReceivers(TouchReceiverHub& dispatcher);
+}  // namespace touch_detail
