@@ -3,7 +3,15 @@
 #include <SDL.h>
 #include <sqlite3.h>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#define WOBBLE_HAS_FLOCK 1
+#endif
+
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -173,10 +181,12 @@ Attempt tryOpen(const std::string& path) {
             others += (others.empty() ? "" : ", ") + t;
     }
     if (ours) {
+        // The key must be the primary key too: without it the save statement cannot be made and
+        // every write would stay in memory only.
         std::vector<std::string> columns;
-        rc = queryColumn(db, "SELECT name FROM pragma_table_info('settings') ORDER BY cid", &columns);
+        rc = queryColumn(db, "SELECT name || ':' || pk FROM pragma_table_info('settings') ORDER BY cid", &columns);
         if (rc != SQLITE_OK) return failWith(db, rc, errorText(db, rc));
-        if (columns != std::vector<std::string>{"key", "type", "value"}) {
+        if (columns != std::vector<std::string>{"key:1", "type:0", "value:0"}) {
             Attempt a = failWith(db, SQLITE_OK, "its settings table has another layout");
             a.outcome = Outcome::Foreign;
             return a;
@@ -197,6 +207,17 @@ Attempt tryOpen(const std::string& path) {
     rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && !ours) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failWith(db, rc, errorText(db, rc));
+
+    // Every statement the store runs must prepare here, or the store would report writes it cannot make.
+    for (const char* sql : {kUpsert, kDelete, kDeleteAll}) {
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_OK) continue;
+        Attempt a = failWith(db, rc, std::string("its statements cannot be prepared: ") + errorText(db, rc));
+        if (a.outcome == Outcome::Failed) a.outcome = Outcome::Foreign;
+        return a;
+    }
 
     Attempt a;
     int skipped = 0;
@@ -231,6 +252,41 @@ std::string moveAside(const std::string& path, std::string* error) {
     return aside;
 }
 
+// One game per settings file: two would overwrite each other's balances. The lock is the
+// system's (flock on "<path>.lock"), so it goes with the process however that ends. Returns the
+// descriptor that holds it, -1 with *why when another process has it or it cannot be taken.
+int lockStoreFile(const std::string& path, std::string* why) {
+#ifdef WOBBLE_HAS_FLOCK
+    const std::string lockPath = path + ".lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *why = "cannot create its lock file " + lockPath + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        *why = held ? std::string("another Wobble is already running on it; close that one first, or give this "
+                                  "one its own file with --settings")
+                    : "cannot lock " + lockPath + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    (void)path;
+    (void)why;
+    return -1;
+#endif
+}
+
+void unlockStoreFile(int fd) {
+#ifdef WOBBLE_HAS_FLOCK
+    if (fd >= 0) ::close(fd);  // closing the descriptor releases the lock
+#else
+    (void)fd;
+#endif
+}
+
 // The caller reports the message (and exits); it is logged only when nobody asked for it.
 std::unique_ptr<SettingsStore> fail(std::string* error, std::string message) {
     if (error)
@@ -256,6 +312,7 @@ SettingsStore::~SettingsStore() {
     sqlite3_finalize(delete_);
     sqlite3_finalize(deleteAll_);
     sqlite3_close_v2(db_);
+    unlockStoreFile(lockFd_);
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std::string* error) {
@@ -268,6 +325,16 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
             return fail(error, "Cannot create the folder " + parent.string() + " for the settings file " + path + ": " +
                                    (ec ? ec.message() : "not a folder"));
     }
+
+    std::string lockProblem;
+    const int lockFd = lockStoreFile(path, &lockProblem);
+#ifdef WOBBLE_HAS_FLOCK
+    if (lockFd < 0) return fail(error, "Cannot open the settings file " + path + ": " + lockProblem);
+#endif
+    struct LockGuard {
+        int fd;
+        ~LockGuard() { unlockStoreFile(fd); }
+    } guard{lockFd};
 
     auto moveAndReport = [&](const std::string& what) -> bool {
         std::string why;
@@ -294,6 +361,8 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, std:
 
     std::unique_ptr<SettingsStore> store(new SettingsStore(a.db, path));
     store->cache_ = std::move(a.cache);
+    store->lockFd_ = guard.fd;
+    guard.fd = -1;
     return store;
 }
 
@@ -399,6 +468,38 @@ bool SettingsStore::step(sqlite3_stmt* stmt, std::string_view action, std::optio
     log::error("Settings store ", path_.empty() ? "(memory)" : path_, ": could not ", action,
                key ? " \"" + std::string(*key) + "\"" : std::string(), ": ", message);
     return false;
+}
+
+std::string SettingsStore::differenceFromFile() const {
+    if (path_.empty() || !db_) return {};
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    Cache onDisk;
+    int skipped = 0;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = loadCache(db, &onDisk, &skipped);
+    }
+    const std::string why = rc == SQLITE_OK ? std::string() : errorText(db, rc);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK) return "cannot read " + path_ + " back: " + why;
+    auto same = [](const SettingValue& a, const SettingValue& b) {
+        if (a.type != b.type) return false;
+        switch (a.type) {
+            case SettingType::Int: return a.i == b.i;
+            case SettingType::Float: return std::bit_cast<std::uint32_t>(a.f) == std::bit_cast<std::uint32_t>(b.f);
+            case SettingType::String: return a.s == b.s;
+        }
+        return false;
+    };
+    for (const auto& [key, value] : cache_) {
+        const auto it = onDisk.find(key);
+        if (it == onDisk.end()) return "\"" + key + "\" is not in the file";
+        if (!same(it->second, value)) return "\"" + key + "\" differs in the file";
+    }
+    for (const auto& [key, value] : onDisk)
+        if (!cache_.count(key)) return "\"" + key + "\" is in the file but was deleted";
+    return {};
 }
 
 bool SettingsStore::backupTo(const std::string& path, std::string* error) const {

@@ -26,7 +26,8 @@ class SettingsStore {
 public:
     /// Opens or creates the store file. A damaged or foreign file is moved aside (renamed to
     /// "<path>.damaged-<unix time>") with one warning log line naming both paths, and an empty
-    /// store is used. Returns nullptr and sets *error (a message naming the path and the reason)
+    /// store is used; so is a settings table of the wrong shape. Only one process at a time may
+    /// have a file open: a second gets nullptr and a message saying so. Returns nullptr and sets *error (a message naming the path and the reason)
     /// when the folder cannot be created or written: the caller turns that into exit code 2.
     static std::unique_ptr<SettingsStore> open(const std::string& path, std::string* error);
     /// A store that lives only in memory (tests, and a fallback).
@@ -61,6 +62,10 @@ public:
     std::vector<std::pair<std::string, SettingValue>> all() const;
     /// The file behind the store; "" in memory.
     const std::string& path() const;
+    /// Reads the file again through a connection of its own and says how it differs from what
+    /// the store holds ("" when it holds every value): a write reported saved that is not on
+    /// disk shows here. Always "" for a store in memory.
+    std::string differenceFromFile() const;
     /// Copies the store to another file through SQLite's backup API.
     bool backupTo(const std::string& path, std::string* error) const;
 
@@ -74,6 +79,7 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     std::string path_;
+    int lockFd_ = -1;  // holds the one-game-per-file lock while the store is open
     std::map<std::string, SettingValue, std::less<>> cache_;
 };
 

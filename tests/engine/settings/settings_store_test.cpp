@@ -320,6 +320,12 @@ TEST_F(SettingsStoreTest, DamagedOrForeignFileIsMovedAsideAndAnEmptyStoreUsed) {
         {"foreign database", [](const std::string& p) { makeDatabase(p, "CREATE TABLE pets (name TEXT)"); }},
         {"settings table of another layout",
          [](const std::string& p) { makeDatabase(p, "CREATE TABLE settings (name TEXT, val)"); }},
+        // Its save statement cannot be made: every write would have stayed in memory only.
+        {"settings table without its primary key",
+         [](const std::string& p) {
+             makeDatabase(p, "CREATE TABLE settings (key TEXT, type TEXT, value); "
+                             "INSERT INTO settings VALUES ('coin', 'int', 5)");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,6 +355,45 @@ TEST_F(SettingsStoreTest, DamagedOrForeignFileIsMovedAsideAndAnEmptyStoreUsed) {
         EXPECT_EQ(store->getInt("coin"), 9);
         EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
     }
+}
+
+// Two games on one file would overwrite each other's balances; the second is refused for as long
+// as the first has the file, however the first ends.
+TEST_F(SettingsStoreTest, OneProcessAtATimeOwnsAFile) {
+    auto first = openStore();
+    ASSERT_TRUE(first);
+    first->setInt("coin", 10);
+    std::string error;
+    EXPECT_EQ(SettingsStore::open(path_, &error), nullptr);
+    EXPECT_NE(error.find("another Wobble is already running on it"), std::string::npos) << error;
+    EXPECT_NE(error.find(path_), std::string::npos) << error;
+    first.reset();
+    EXPECT_NE(openStore(), nullptr);
+
+    // A process killed while it holds the file leaves it free.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        auto store = SettingsStore::open(path_, nullptr);
+        const char ok = store ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1) _exit(3);
+        pause();
+        _exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    EXPECT_EQ(SettingsStore::open(path_, &error), nullptr);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(ready[0]);
+    close(ready[1]);
+    auto after = openStore();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->getInt("coin"), 10);
 }
 
 // A WAL left beside a damaged file belongs to it; replayed into the new store it would corrupt it.
