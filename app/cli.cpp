@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -34,6 +35,7 @@ constexpr const char* kHelp =
     "Usage: wobble [options]\n"
     "       wobble validate\n"
     "       wobble --script FILE [--seed S] [--settings PATH]\n"
+    "       wobble --monkey SECONDS [--seed S] [--settings PATH]\n"
     "  (no options)          play in a window (headless when there is no display)\n"
     "  --headless            run without a window\n"
     "  --frames N            run N frames and exit (headless default: 600)\n"
@@ -44,6 +46,8 @@ constexpr const char* kHelp =
     "  --demo                the programmer's demo of the engine (sprites, text, UI)\n"
     "  --script FILE         run a QA script headless (docs/qa-scripts.md); exit 1 when an\n"
     "                        expectation fails, 2 when the script is malformed\n"
+    "  --monkey SECONDS      play headless at random over every scene for that long; exit 1 on\n"
+    "                        any error line, broken invariant or lost save\n"
     "  validate              load every scene and template and list every error (exit 1 if any)\n"
     "  --help                this text\n";
 
@@ -55,6 +59,7 @@ struct Options {
     std::string settings;
     std::string screenshot;
     std::string script;
+    double monkeySeconds = -1;
     bool demo = false;
 };
 
@@ -96,6 +101,8 @@ engine::QaGameHooks qaHooks() {
                    {"happiness", "Pet.happines"},
                    {"energy", "Pet.energy"},
                    {"dirty", "Pet.dirty"}};
+    hooks.neverNegative = {"coin"};
+    hooks.singletons = {"GameLoadingScreen"};
     return hooks;
 }
 
@@ -138,6 +145,16 @@ int runScript(const Options& o) {
     options.settingsPath = o.settings;
     options.seed = o.seed;
     return engine::runQaScript(text.str(), options, qaHooks(), std::cout);
+}
+
+/// The monkey is a QA command; the run prints its JSON lines like a script.
+int runMonkey(const Options& o) {
+    game::registerGameTypes();
+    engine::QaRunOptions options;
+    options.settingsPath = o.settings;
+    options.seed = o.seed;
+    return engine::runQaScript("monkey " + std::to_string(static_cast<long long>(o.monkeySeconds)), options, qaHooks(),
+                               std::cout);
 }
 
 /// A plain screen with the message, until the window is closed. Exit code 2.
@@ -236,14 +253,26 @@ int runCli(const std::vector<std::string>& args) {
         } else if (a == "--scene") {
             if (!value(o.scene)) return fail("--scene needs a name");
         } else if (a == "--settings") {
-            if (!value(o.settings)) return fail("--settings needs a path");
+            // An empty path would otherwise mean "the default", silently the player's own store.
+            if (!value(o.settings) || o.settings.empty()) return fail("--settings needs a file path");
+            std::error_code ec;
+            if (std::filesystem::is_directory(o.settings, ec))
+                return fail("--settings " + o.settings + " is a folder; it needs a file path");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a path");
+        } else if (a == "--monkey") {
+            if (!value(v) || !parseInt(v, n) || n < 0 || n > 24 * 3600) return fail("--monkey needs a number of seconds");
+            o.monkeySeconds = static_cast<double>(n);
         } else if (a == "--script") {
             if (!value(o.script)) return fail("--script needs a file");
         } else {
             return fail("unknown option " + a);
         }
+    }
+    if (o.monkeySeconds >= 0) {
+        if (!o.script.empty() || o.frames >= 0 || !o.scene.empty() || !o.screenshot.empty())
+            return fail("--monkey takes only --seed and --settings");
+        return runMonkey(o);
     }
     if (!o.script.empty()) {
         if (o.frames >= 0 || !o.scene.empty() || !o.screenshot.empty())
