@@ -1,5 +1,7 @@
 #pragma once
 // Small math vocabulary shared by every floor: vectors from GLM, a colour and a rectangle.
+#include <limits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -26,6 +28,14 @@ struct Color {
 };
 
 Color lerp(const Color& a, const Color& b, float t);
+
+/// a + b, held at the ends of int instead of overflowing: stored counts (coins, stocks) that
+/// grow must never wrap round.
+constexpr int saturatingAdd(int a, int b) {
+    int out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 
 /// Axis-aligned rectangle: position of its lower-left corner and its size.
 struct Rect {

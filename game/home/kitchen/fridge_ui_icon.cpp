@@ -1,5 +1,6 @@
 #include "game/home/kitchen/fridge_ui_icon.hpp"
 
+#include "engine/base/math.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "game/home/shell/care_helpers.hpp"
@@ -30,7 +31,7 @@ void FridgeUIICon::tryBuy() {
     care::celebrateBuy(transform(), btnBuy.get());
 
     // From the store, not only the copy read on opening, so nothing bought elsewhere is lost.
-    currentAmount = care::readStock(engine::enumName(type)) + 1;
+    currentAmount = engine::saturatingAdd(care::readStock(engine::enumName(type)), 1);
     care::writeStock(engine::enumName(type), currentAmount);
     ShowAmount();
     GameControllerPetFood* kitchen = GameControllerPetFood::instance.get();

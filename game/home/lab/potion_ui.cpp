@@ -1,5 +1,6 @@
 #include "game/home/lab/potion_ui.hpp"
 
+#include "engine/base/math.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "game/home/shell/care_helpers.hpp"
@@ -31,7 +32,7 @@ void PotionUI::TryBuy() {
     care::celebrateBuy(transform(), btnBuy.get());
 
     // From the store, not only the copy read on opening, so nothing bought elsewhere is lost.
-    currentAmount = care::readStock(engine::enumName(type)) + 1;
+    currentAmount = engine::saturatingAdd(care::readStock(engine::enumName(type)), 1);
     care::writeStock(engine::enumName(type), currentAmount);
     ShowAmount();
     GameControllerPetLab* lab = GameControllerPetLab::instance.get();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/math.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "game/interaction/object_pooling.hpp"
@@ -25,7 +26,7 @@ void PotionsMenu::onEnable() {
         const std::string key = engine::enumName(type);
         // The starting stock is a gift on top of what is there: potions bought in the shop before
         // the lab was first visited are kept.
-        if (l && l->isFirstTime) care::writeStock(key, care::readStock(key) + InitialAmount);
+        if (l && l->isFirstTime) care::writeStock(key, engine::saturatingAdd(care::readStock(key), InitialAmount));
         if (l) l->OnupdatePotions += bind(&PotionsMenu::GetPotion);
         if (!sprite) sprite = gameObject().getComponent<engine::SpriteRenderer>();
         auto childText = [this](int i) -> engine::TextDisplay* {

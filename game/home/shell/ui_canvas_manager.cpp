@@ -1,5 +1,7 @@
 #include "game/home/shell/ui_canvas_manager.hpp"
 
+#include <algorithm>
+
 #include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/settings/settings_store.hpp"
@@ -23,7 +25,8 @@ void UICanvasManager::awake() {
     Instance = this;
     isOnMenu = false;
     auto& settings = world().settings();
-    currentCoins = settings.getInt(KEY_COINS, START_COINS);
+    // A negative balance can only come from a damaged store; it reads as empty.
+    currentCoins = std::max(0, settings.getInt(KEY_COINS, START_COINS));
     // Written back at once, so the minigames (which read it with default 0) find it.
     settings.setInt(KEY_COINS, currentCoins);
     ShowCoins();

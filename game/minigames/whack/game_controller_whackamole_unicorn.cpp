@@ -1,5 +1,8 @@
 #include "game/minigames/whack/game_controller_whackamole_unicorn.hpp"
 
+#include <algorithm>
+
+#include "engine/base/math.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/clip_field.hpp"
 #include "engine/core/registry.hpp"
@@ -22,7 +25,7 @@ void GameControllerWhackamoleUnicorn::awake() {
     if (touchHandler) touchHandler->touchBegan += bind(&GameControllerWhackamoleUnicorn::onTouchBegan);
     if (auto* own = gameObject().getComponent<engine::AudioSource>()) own->setLoop(false);
     if (background) background->setLocalEulerAngles({0, 0, 0});
-    score = world().settings().getInt(COIN_KEY, 0);
+    score = std::max(0, world().settings().getInt(COIN_KEY, 0));
     secs = 4;
     ShowScore();
     generate = true;
@@ -126,7 +129,7 @@ void GameControllerWhackamoleUnicorn::ShowScore() {
 }
 
 void GameControllerWhackamoleUnicorn::GetCoin() {
-    ++score;
+    score = engine::saturatingAdd(score, 1);
     if (score % TIMES_FOR_INCREASE_VEL == 0) changeValue = true;
     if (audioSourceMain && audioClipPoint) audioSourceMain->playOneShot(audioClipPoint, 0.5f);
     ShowScore();
