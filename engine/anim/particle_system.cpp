@@ -32,10 +32,13 @@ struct FieldTraits<ParticleBurst> {
         for (const auto& [k, v] : j.items()) {
             if (k == "time" && v.is_number() && v.get<float>() >= 0.f) {
                 b.time = v.get<float>();
-            } else if (k == "count" && v.is_number_integer() && v.get<int>() >= 0) {
+            } else if (k == "count" && v.is_number_integer() && v.get<long long>() >= 0 &&
+                       v.get<long long>() <= ParticleSystem::kMostParticles) {
                 b.count = v.get<int>();
             } else if (k == "time" || k == "count") {
-                throw FieldError("\"" + k + "\" must be a number of at least 0, got " + v.dump());
+                throw FieldError("\"" + k + "\" must be a number of at least 0" +
+                                 (k == "count" ? " and at most " + std::to_string(ParticleSystem::kMostParticles) : "") +
+                                 ", got " + v.dump());
             } else {
                 throw FieldError("unknown burst field \"" + k + "\"");
             }
@@ -315,7 +318,7 @@ void registerParticleSystem(TypeRegistry& registry) {
         .field("playOnAwake", &ParticleSystem::playOnAwake)
         .field("rate", &ParticleSystem::rate)
         .field("bursts", &ParticleSystem::bursts)
-        .field("maxParticles", &ParticleSystem::maxParticles)
+        .field("maxParticles", &ParticleSystem::maxParticles, 0, ParticleSystem::kMostParticles)
         .field("lifetime", &ParticleSystem::lifetime)
         .field("startSpeed", &ParticleSystem::startSpeed)
         .field("startSize", &ParticleSystem::startSize)

@@ -48,6 +48,9 @@ public:
     std::vector<ParticleBurst> bursts;
     /// Emission pauses while this many particles are alive.
     int maxParticles = 100;
+    /// The most particles data may ask for, at once or in one burst: enough for any effect,
+    /// and far from what would exhaust memory.
+    static constexpr int kMostParticles = 10000;
 
     // ---- a particle at birth; ranges are (min, max), drawn uniformly
     Vec2 lifetime{1.f, 1.f};      ///< seconds

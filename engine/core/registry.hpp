@@ -478,6 +478,21 @@ public:
         return *this;
     }
 
+    /// A number field that data may set only within [lo, hi]: counts that size allocations.
+    template <typename V>
+        requires std::is_arithmetic_v<V>
+    TypeBuilder& field(std::string name, V T::*member, V lo, V hi) {
+        field(std::move(name), member);
+        info_.fields.back().set = [member, lo, hi](Component& c, const Json& j, ReferenceResolver* r) {
+            V v{};
+            FieldTraits<V>::fromJson(j, v, r);
+            if (v < lo || v > hi)
+                throw FieldError("must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + j.dump());
+            static_cast<T&>(c).*member = v;
+        };
+        return *this;
+    }
+
     /// A field reached through a getter and a setter (so the setter's checks guard loaded data).
     template <typename V>
     TypeBuilder& property(std::string name, std::function<V(const T&)> get, std::function<void(T&, V)> set) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/assets/atlas_index.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
 
@@ -44,22 +45,83 @@ bool plainName(const std::string& n) {
            n.find("..") == std::string::npos;
 }
 
-/// Parses JSON text; a parse error reports the line and column.
-std::unique_ptr<Json> parseJson(const std::string& text, const std::string& shown, std::vector<LoadError>& errors) {
-    try {
-        return std::make_unique<Json>(Json::parse(text));
-    } catch (const Json::parse_error& e) {
-        std::size_t line = 1, col = 1;
-        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
+/// Deeper JSON than any scene needs is refused before anything recurses over it.
+constexpr int kMaxJsonDepth = 256;
+
+/// Line and column of a byte offset, for messages.
+std::string positionOf(const std::string& text, std::size_t byte) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
         }
+    }
+    return "line " + std::to_string(line) + " column " + std::to_string(col);
+}
+
+/// Where the text first nests deeper than kMaxJsonDepth (brackets outside strings), or npos.
+std::size_t tooDeepAt(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+/// Parses JSON text; a parse error reports the line and column. Keys given twice in one object
+/// are errors too: the parser would silently keep the last.
+std::unique_ptr<Json> parseJson(const std::string& text, const std::string& shown, std::vector<LoadError>& errors) {
+    if (const std::size_t at = tooDeepAt(text); at != std::string::npos) {
         errors.push_back({shown, "", "",
-                          "malformed JSON at line " + std::to_string(line) + " column " + std::to_string(col)});
+                          "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + positionOf(text, at)});
+        return nullptr;
+    }
+    std::vector<std::vector<std::string>> keys;  // keys seen in each open object
+    std::vector<std::string> duplicates;
+    auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start: keys.emplace_back(); break;
+            case Json::parse_event_t::object_end:
+                if (!keys.empty()) keys.pop_back();
+                break;
+            case Json::parse_event_t::key:
+                if (!keys.empty() && parsed.is_string()) {
+                    auto& seen = keys.back();
+                    const std::string& k = parsed.get_ref<const std::string&>();
+                    if (std::find(seen.begin(), seen.end(), k) != seen.end())
+                        duplicates.push_back(k);
+                    else
+                        seen.push_back(k);
+                }
+                break;
+            default: break;
+        }
+        return true;
+    };
+    try {
+        auto doc = std::make_unique<Json>(Json::parse(text, watch));
+        for (const std::string& k : duplicates)
+            errors.push_back({shown, "", k, "key \"" + k + "\" appears twice in one object"});
+        if (!duplicates.empty()) return nullptr;
+        return doc;
+    } catch (const Json::parse_error& e) {
+        errors.push_back({shown, "", "", "malformed JSON at " + positionOf(text, e.byte ? e.byte - 1 : 0)});
         return nullptr;
     } catch (const Json::exception& e) {
         // A number too large for a double, and the like: no position, but no crash either.
@@ -91,6 +153,14 @@ struct Pending {
     std::string typeKey;
 };
 
+/// A value for an error message: small ones as they are, big ones by their kind and size.
+std::string shortDump(const Json& j) {
+    if (j.is_array()) return j.size() <= 4 && j.dump().size() <= 80 ? j.dump() : "a list of " + std::to_string(j.size());
+    if (j.is_object()) return j.size() <= 4 && j.dump().size() <= 80 ? j.dump() : "an object of " + std::to_string(j.size()) + " fields";
+    std::string d = j.dump();
+    return d.size() <= 80 ? d : d.substr(0, 77) + "...";
+}
+
 class Build;
 std::string stringOr(const Json& j, const char* key, const std::string& fallback) {
     auto it = j.find(key);
@@ -121,6 +191,8 @@ public:
     std::vector<std::unique_ptr<Json>> docs;
     std::map<std::string, GameObject*> templateHolders;
     GameObject* hiddenRoot = nullptr;
+    /// Set while validating: "sprite" fields must name a sprite of the cooked atlas.
+    const AtlasIndex* atlas = nullptr;
 
     void error(const std::string& file, const std::string& path, const std::string& field, const std::string& msg) {
         errors.push_back({file, path, field, msg});
@@ -175,7 +247,7 @@ public:
 
     GameObject* buildObject(const Json& j, Transform* parent, const std::string& file, const std::string& parentPath) {
         if (!j.is_object()) {
-            error(file, parentPath, "", "expected an object, got " + j.dump());
+            error(file, parentPath, "", "expected an object, got " + shortDump(j));
             return nullptr;
         }
         if (j.contains("template")) return buildInstance(j, parent, file, parentPath);
@@ -188,6 +260,14 @@ public:
         if (j.contains("name") && !j["name"].is_string()) error(file, path, "name", "expected a string");
         if (depth_ >= kMaxDepth) {
             error(file, path, "children", "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            return nullptr;
+        }
+        if (++objectsMade_ > kMaxObjects) {
+            // Templates that include each other many times over would otherwise build until the
+            // memory runs out. Said once, where the limit was crossed.
+            if (objectsMade_ == kMaxObjects + 1)
+                error(file, path, "children",
+                      "the scene makes more than " + std::to_string(kMaxObjects) + " objects; split it or use pools");
             return nullptr;
         }
         GameObject* g = world.createObject(name, parent);
@@ -329,7 +409,7 @@ public:
             return;
         }
         if (!fields.is_object()) {
-            error(file, path, "set." + target, "expected {field: value}, got " + fields.dump());
+            error(file, path, "set." + target, "expected {field: value}, got " + shortDump(fields));
             return;
         }
         for (const auto& c : t->gameObject().components()) {
@@ -394,6 +474,12 @@ public:
                     error(p.file, p.path, p.type->name + "." + key, "unknown field");
                     continue;
                 }
+                // Only sprite names: some types call a reference to a sprite renderer "sprite".
+                if (atlas && key == "sprite" && f->kind == "string" && value.is_string() &&
+                    !value.get_ref<const std::string&>().empty() && !atlas->find(value.get_ref<const std::string&>()))
+                    error(p.file, p.path, p.type->name + "." + key,
+                          "no sprite \"" + value.get<std::string>() + "\" in the art atlas (data/art/" +
+                              value.get<std::string>() + ".svg)");
                 try {
                     f->set(*p.component, value, &resolver);
                 } catch (const FieldError& e) {
@@ -406,7 +492,9 @@ public:
     }
 
     static constexpr int kMaxDepth = 128;
+    static constexpr int kMaxObjects = 20000;
     int depth_ = 0;
+    int objectsMade_ = 0;
 };
 
 
@@ -501,6 +589,7 @@ bool SceneLoader::buildScene(World& world, const Json& scene, const std::string&
     for (const auto& [k, v] : doc->items())
         if (k != "objects" && k != "comment") errors.push_back({shown, "", k, "unknown scene field"});
     Build b(world, dataDir_, errors);
+    b.atlas = atlas_;
     for (const Json& o : (*doc)["objects"]) b.buildObject(o, nullptr, shown, "");
     b.applyPending();
     return errors.size() == before;
@@ -547,7 +636,12 @@ bool SceneLoader::registerScenes(SceneManager& scenes, std::vector<LoadError>& e
     std::vector<std::string> names;
     for (const Json& n : (*index)["scenes"]) {
         if (!n.is_string() || !plainName(n.get<std::string>())) {
-            errors.push_back({"scenes/index.json", "", "scenes", "expected scene names, got " + n.dump()});
+            errors.push_back({"scenes/index.json", "", "scenes", "expected scene names, got " + shortDump(n)});
+            continue;
+        }
+        if (std::find(names.begin(), names.end(), n.get<std::string>()) != names.end()) {
+            // A second entry would shift every later index by one.
+            errors.push_back({"scenes/index.json", "", "scenes", "scene \"" + n.get<std::string>() + "\" is listed twice"});
             continue;
         }
         names.push_back(n.get<std::string>());
@@ -570,6 +664,10 @@ bool SceneLoader::registerScenes(SceneManager& scenes, std::vector<LoadError>& e
 
 std::vector<LoadError> SceneLoader::validateAll() {
     std::vector<LoadError> errors;
+    const fs::path atlasFile = fs::path(WOBBLE_COOKED_DIR) / "atlas" / "atlas.json";
+    const std::optional<AtlasIndex> atlas = AtlasIndex::load(atlasFile);
+    if (!atlas) errors.push_back({atlasFile.string(), "", "", "cannot read the cooked art atlas; sprites are not checked"});
+    atlas_ = atlas ? &*atlas : nullptr;
     World* previous = World::current();
     {
         World scratch;
@@ -586,6 +684,7 @@ std::vector<LoadError> SceneLoader::validateAll() {
         for (const auto& name : jsonFilesIn(fs::path(dataDir_) / "templates")) {
             scratch.beginBatch();
             Build b(scratch, dataDir_, errors);
+            b.atlas = atlas_;
             std::string tfile;
             if (const Json* doc = b.loadTemplate(name, "templates/" + name + ".json", "", tfile)) {
                 b.templateStack.push_back(name);
@@ -598,6 +697,7 @@ std::vector<LoadError> SceneLoader::validateAll() {
         }
     }
     if (previous) previous->makeCurrent();
+    atlas_ = nullptr;
     return errors;
 }
 

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class AtlasIndex;
 class World;
 class SceneManager;
 
@@ -41,7 +42,8 @@ public:
     /// Returns false (with errors) when the index is malformed.
     bool registerScenes(SceneManager& scenes, std::vector<LoadError>& errors);
 
-    /// Loads every scene and template into scratch worlds and lists every error.
+    /// Loads every scene and template into scratch worlds and lists every error, sprites
+    /// missing from the cooked atlas among them.
     std::vector<LoadError> validateAll();
 
     [[nodiscard]] const std::string& dataDir() const { return dataDir_; }
@@ -49,6 +51,7 @@ public:
 private:
     bool buildScene(World& world, const Json& scene, const std::string& shown, std::vector<LoadError>& errors);
     std::string dataDir_;
+    const AtlasIndex* atlas_ = nullptr;  // while validating
 };
 
 /// The loader used by the game (data dir of the build), for code that instantiates templates.

@@ -144,12 +144,40 @@ TEST_F(SceneLoaderTest, EveryKindOfFieldAndReference) {
 
 struct ErrorCase {
     const char* name;
-    std::vector<std::pair<const char*, const char*>> files;  // path, text
+    std::vector<std::pair<std::string, std::string>> files;  // path, text
     LoadError expected;  // message: a part of it
 };
 
 TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
+    // 100,000 levels once overflowed the stack while the error message was being built.
+    const std::string deep = R"({"objects": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}";
+    // Each template includes the next ten times: a million objects from six files.
+    std::vector<std::pair<std::string, std::string>> fanOut = {{"scenes/S.json", R"({"objects": [{"template": "F0"}]})"}};
+    for (int level = 0; level < 6; ++level) {
+        std::string kids;
+        for (int k = 0; k < 10; ++k)
+            kids += std::string(k ? ", " : "") + R"({"template": "F)" + std::to_string(level + 1) + R"(", "name": "K)" +
+                    std::to_string(k) + "\"}";
+        fanOut.push_back({"templates/F" + std::to_string(level) + ".json",
+                          R"({"name": "F)" + std::to_string(level) + R"(", "children": [)" + kids + "]}"});
+    }
+    fanOut.push_back({"templates/F6.json", R"({"name": "F6"})"});
     const std::vector<ErrorCase> cases = {
+        {"JSON nested deeper than any scene, refused before anything recurses over it",
+         {{"scenes/S.json", deep}},
+         {"scenes/S.json", "", "", "JSON nested deeper than 256 levels at line 1 column 268"}},
+        {"a key given twice in one object",
+         {{"scenes/S.json", R"({"objects": [{"name": "A", "name": "B"}]})"}},
+         {"scenes/S.json", "", "name", "key \"name\" appears twice in one object"}},
+        {"templates that multiply into more objects than a scene may make",
+         fanOut,
+         {"templates/F6.json", "/F0/F1/F2/F3/F4/F5/F6", "children", "the scene makes more than 20000 objects"}},
+        {"a particle pool that would exhaust memory",
+         {{"scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "ParticleSystem", "maxParticles": 2000000000}]}]})"}},
+         {"scenes/S.json", "/A", "ParticleSystem.maxParticles", "must be from 0 to 10000"}},
+        {"a burst that would exhaust memory",
+         {{"scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "ParticleSystem", "bursts": [{"time": 0, "count": 2000000000}]}]}]})"}},
+         {"scenes/S.json", "/A", "ParticleSystem.bursts", "at most 10000"}},
         {"malformed JSON, with line and column",
          {{"scenes/S.json", "{\"objects\": [\n  {\"name\": \"A\",, }\n]}"}},
          {"scenes/S.json", "", "", "malformed JSON at line 2 column 16"}},
@@ -321,6 +349,15 @@ TEST_F(SceneLoaderTest, ValidateAllReportsEveryFileInOrder) {
     EXPECT_EQ(World::current(), &world());  // validation leaves the running world current
 }
 
+TEST_F(SceneLoaderTest, ValidateAllReportsSpritesMissingFromTheAtlas) {
+    dir.write("scenes/index.json", R"({"scenes": ["A"]})");
+    dir.write("scenes/A.json", R"({"objects": [{"name": "Known", "components": [{"type": "SpriteRenderer", "sprite": "ui/coin"}]},
+                                               {"name": "Typo", "components": [{"type": "SpriteRenderer", "sprite": "ui/coni"}]}]})");
+    const auto errs = loader.validateAll();
+    ASSERT_EQ(errs.size(), 1u) << errs.front().text();
+    EXPECT_EQ(errs[0].text(), "scenes/A.json: /Typo: SpriteRenderer.sprite: no sprite \"ui/coni\" in the art atlas (data/art/ui/coni.svg)");
+}
+
 TEST_F(SceneLoaderTest, SceneIndexRegistersDataScenesOverCodeScenes) {
     world().scenes().registerScene("Home", [](World& w, Scene&, std::string&) {
         w.createObject("FromCode");
@@ -334,6 +371,12 @@ TEST_F(SceneLoaderTest, SceneIndexRegistersDataScenesOverCodeScenes) {
     ASSERT_TRUE(world().scenes().loadSceneNow("Home"));
     EXPECT_NE(world().find("FromData"), nullptr);
     EXPECT_EQ(world().find("FromCode"), nullptr);
+
+    // A name listed twice would shift every later index.
+    dir.write("scenes/index.json", R"({"scenes": ["Startup", "Home", "Startup"]})");
+    EXPECT_FALSE(loader.registerScenes(world().scenes(), errs));
+    EXPECT_NE(errs.back().text().find("scenes/index.json: scenes: scene \"Startup\" is listed twice"), std::string::npos);
+    EXPECT_EQ(world().scenes().indexOf("Home"), 1);
 
     dir.write("scenes/index.json", R"({"scenes": ["Startup", "../etc"]})");
     EXPECT_FALSE(loader.registerScenes(world().scenes(), errs));
