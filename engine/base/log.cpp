@@ -8,6 +8,8 @@ LogLevel gMin = LogLevel::Info;
 LogSink gSink;
 std::vector<std::string> gHistory;
 constexpr size_t kHistoryMax = 20000;
+long long gErrors = 0;
+std::string gLastError;
 
 const char* levelName(LogLevel l) {
     switch (l) {
@@ -24,6 +26,10 @@ namespace log {
 void write(LogLevel level, std::string_view text) {
     if (gHistory.size() >= kHistoryMax) gHistory.erase(gHistory.begin(), gHistory.begin() + kHistoryMax / 2);
     gHistory.emplace_back(text);
+    if (level == LogLevel::Error) {
+        ++gErrors;
+        gLastError.assign(text);
+    }
     if (level < gMin) return;
     if (gSink) {
         gSink(level, text);
@@ -40,6 +46,8 @@ LogSink setSink(LogSink sink) {
 }
 const std::vector<std::string>& history() { return gHistory; }
 void clearHistory() { gHistory.clear(); }
+long long errorCount() { return gErrors; }
+const std::string& lastError() { return gLastError; }
 bool historyContains(std::string_view text) {
     for (const auto& l : gHistory)
         if (l.find(text) != std::string::npos) return true;

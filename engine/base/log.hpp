@@ -35,6 +35,9 @@ template <typename... Args> void error(Args&&... a) { write(LogLevel::Error, con
 const std::vector<std::string>& history();
 void clearHistory();
 bool historyContains(std::string_view text);
+/// How many error lines were written since start (never reset), and the latest of them.
+long long errorCount();
+const std::string& lastError();
 }  // namespace log
 
 /// Collects log lines while it lives (all levels), and keeps them off stderr.

@@ -1,11 +1,13 @@
 #include "engine/runtime/qa_script.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <ostream>
 #include <system_error>
 
@@ -25,6 +27,7 @@
 #include "engine/runtime/engine.hpp"
 #include "engine/runtime/qa_parse.hpp"
 #include "engine/settings/settings_store.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
@@ -368,6 +371,7 @@ private:
             return {};
         }
         if (n == "relaunch") return relaunch();
+        if (n == "monkey") return monkey(c.numbers[0]);
         if (n == "call") return call(c);
         if (n == "set") {
             SettingsStore& s = world().settings();
@@ -496,6 +500,147 @@ private:
         }
         tapAt(px);
         return Outcome::with(Json::array({px.x, px.y}));
+    }
+
+    // ------------------------------------------------------------ the monkey
+
+    /// Plays for `seconds` of real time the way a small child would: taps, drags, several fingers,
+    /// presses on whatever buttons are up (which changes scenes through the game's own buttons),
+    /// pauses and relaunches, over every scene of the list in turn. Fails on the first error log
+    /// line, broken invariant or save that did not reach the file, naming the seed, scene and step.
+    Outcome monkey(double seconds) {
+        std::mt19937_64 rng(options_.seed * 7919 + 17);
+        auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+        auto chance = [&](double p) { return uniform(0, 1) < p; };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        long long step = 0;
+        std::string scene;
+        const long long errorsAtStart = log::errorCount();
+        auto failed = [&](const std::string& why) {
+            return Outcome::fail("monkey (seed " + std::to_string(options_.seed) + ", scene " + scene + ", step " +
+                                 std::to_string(step) + "): " + why);
+        };
+        std::vector<std::string> scenes;
+        for (const std::string& s : world().scenes().sceneList())
+            if (world().scenes().hasScene(s)) scenes.push_back(s);
+        if (scenes.empty()) return Outcome::fail("monkey: no scene to play");
+        auto screenPoint = [&] {
+            return glm::vec2(static_cast<float>(uniform(0, screenW_)), static_cast<float>(uniform(0, screenH_)));
+        };
+        int visits = 0;
+        for (std::size_t round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
+            scene = scenes[round % scenes.size()];
+            if (!world().scenes().loadSceneNow(scene)) return failed("cannot load it: " + sceneError(scene));
+            engine_->runFrames(1);
+            ++visits;
+            // A few hundred actions a visit; a button may take the game to another scene meanwhile.
+            for (int action = 0; action < 300 && std::chrono::steady_clock::now() < deadline; ++action, ++step) {
+                const double roll = uniform(0, 1);
+                if (roll < 0.30) {
+                    tapAt(screenPoint());
+                } else if (roll < 0.45) {
+                    const std::int64_t raw = nextTapId_++;
+                    glm::vec2 at = screenPoint();
+                    input().touchDown(raw, at);
+                    for (int i = 0, n = static_cast<int>(uniform(2, 20)); i < n; ++i) {
+                        at += glm::vec2(static_cast<float>(uniform(-60, 60)), static_cast<float>(uniform(-60, 60)));
+                        input().touchMove(raw, at);
+                        engine_->runFrames(1);
+                    }
+                    if (chance(0.1))
+                        input().touchCancel(raw);
+                    else
+                        input().touchUp(raw, at);
+                    engine_->runFrames(1);
+                } else if (roll < 0.55) {
+                    std::vector<std::pair<std::int64_t, glm::vec2>> fingers;
+                    for (int i = 0, n = static_cast<int>(uniform(2, 5)); i < n; ++i) {
+                        fingers.push_back({nextTapId_++, screenPoint()});
+                        input().touchDown(fingers.back().first, fingers.back().second);
+                        if (chance(0.5)) engine_->runFrames(1);
+                    }
+                    engine_->runFrames(static_cast<int>(uniform(1, 10)));
+                    std::shuffle(fingers.begin(), fingers.end(), rng);
+                    for (const auto& [raw, at] : fingers) {
+                        input().touchUp(raw, at);
+                        if (chance(0.5)) engine_->runFrames(1);
+                    }
+                    engine_->runFrames(1);
+                } else if (roll < 0.80) {
+                    pressSomeButton(rng);
+                } else if (roll < 0.85) {
+                    const glm::vec2 at = screenPoint();
+                    input().mouseMove(at);
+                    input().mouseDown(at);
+                    engine_->runFrames(static_cast<int>(uniform(1, 4)));
+                    input().mouseUp(at);
+                    engine_->runFrames(1);
+                } else if (roll < 0.97) {
+                    engine_->runFrames(static_cast<int>(uniform(1, 40)));
+                } else if (roll < 0.99) {
+                    engine_->setPaused(true);
+                    engine_->runFrames(static_cast<int>(uniform(1, 5)));
+                    engine_->setPaused(false);
+                    engine_->runFrames(1);
+                } else {
+                    if (std::string lost = world().settings().differenceFromFile(); !lost.empty())
+                        return failed("a save did not reach the file before a relaunch: " + lost);
+                    const auto before = world().settings().all();
+                    if (Outcome o = relaunch(); !o.ok) return failed(o.error);
+                    if (world().settings().all().size() < before.size()) return failed("the relaunch lost settings");
+                }
+                if (!sceneFailure_.empty()) return failed(sceneFailure_);
+                if (log::errorCount() != errorsAtStart) return failed("error logged: " + log::lastError());
+                if (std::string broken = brokenInvariant(); !broken.empty()) return failed(broken);
+            }
+        }
+        if (std::string lost = world().settings().differenceFromFile(); !lost.empty())
+            return failed("a save did not reach the file: " + lost);
+        return Outcome::with(Json{{"steps", step}, {"visits", visits}});
+    }
+
+    /// Presses an active, interactable UI button, chosen at random, through the input path.
+    void pressSomeButton(std::mt19937_64& rng) {
+        std::vector<RectTransform*> buttons;
+        world().forEachObject(false, [&](GameObject& g) {
+            if (auto* b = g.getComponent<Button>(); b && b->enabled() && b->interactable)
+                if (auto* rect = RectTransform::of(g); rect && rect->rootCanvas()) buttons.push_back(rect);
+            return true;
+        });
+        if (buttons.empty()) {
+            engine_->runFrames(1);
+            return;
+        }
+        RectTransform* rect = buttons[std::uniform_int_distribution<std::size_t>(0, buttons.size() - 1)(rng)];
+        rect->refreshLayout();
+        const Vec2 centre = rect->rootCanvas()->canvasToScreen(rect->worldRect().center());
+        tapAt({centre.x, centre.y});
+    }
+
+    std::string brokenInvariant() {
+        for (const auto& [name, target] : hooks_.needs) {
+            const QueryResult r = readStatic(target);
+            if (!r.ok || !r.value.is_number()) continue;
+            const double v = r.value.get<double>();
+            if (!(v >= hooks_.needsMin && v <= hooks_.needsMax))
+                return "need " + name + " is " + std::to_string(v) + ", outside " + std::to_string(hooks_.needsMin) +
+                       ".." + std::to_string(hooks_.needsMax);
+        }
+        for (const std::string& key : hooks_.neverNegative)
+            if (const auto v = world().settings().get(key); v && v->type == SettingType::Int && v->i < 0)
+                return "setting " + key + " is " + std::to_string(v->i);
+        for (const std::string& type : hooks_.singletons) {
+            const TypeInfo* info = TypeRegistry::global().find(type);
+            if (!info || !info->isInstance) continue;
+            int live = 0;
+            world().forEachObject(true, [&](GameObject& g) {
+                for (const auto& c : g.components())
+                    if (info->isInstance(*c) && g.activeSelf()) ++live;
+                return true;
+            });
+            if (live > 1) return std::to_string(live) + " " + type + " at once";
+        }
+        return {};
     }
 
     // ------------------------------------------------------------ paths

@@ -22,6 +22,12 @@ struct QaGameHooks {
     std::function<bool(Engine&, std::string& error)> setup;
     /// Need name as scripts write it ("food") -> registered static field "Type.field" ("Pet.food").
     std::vector<std::pair<std::string, std::string>> needs;
+    /// What the monkey holds the game to: needs within [needsMin, needsMax], these settings
+    /// never below 0 (the coin balance), at most one live component of each of these types (the
+    /// curtain).
+    float needsMin = 0, needsMax = 100;
+    std::vector<std::string> neverNegative;
+    std::vector<std::string> singletons;
 };
 
 struct QaRunOptions {
