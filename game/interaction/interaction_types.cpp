@@ -1,5 +1,6 @@
 #include "game/interaction/interaction_types.hpp"
 
+#include "game/interaction/backdrop_camera.hpp"
 #include "game/interaction/drag_game_object.hpp"
 #include "game/interaction/object_pooling.hpp"
 #include "game/interaction/touch_feedback.hpp"
@@ -14,4 +15,5 @@ void registerInteraction(engine::TypeRegistry& r) {
     registerObjectPooling(r);
     registerTouchFeedback(r);
     registerWorldButtons(r);
+    registerBackdropCamera(r);
 }
