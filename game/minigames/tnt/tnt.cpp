@@ -165,6 +165,7 @@ engine::Sequence Tnt::Explosion() {
             row.setActive(false);
         }
     }
+    if (finishRowsCount > 0) play("crumble");
     if (controller) controller->SpawnDirtRows(finishRowsCount);
     co_await engine::wait(0.1f);
 
@@ -172,6 +173,7 @@ engine::Sequence Tnt::Explosion() {
     engine::log::info(finishRowsCount);
 
     if (finishRowsCount > 0 && rowsParent) {
+        play("rumble");
         for (int i = 0; i < rowsParent->childCount(); ++i) {
             engine::Transform& row = *rowsParent->child(i);
             if (!row.gameObject().activeSelf()) continue;
