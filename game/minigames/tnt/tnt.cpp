@@ -68,10 +68,7 @@ void Tnt::update() {
 void Tnt::DropTnt() {
     if (!canMove) return;
     canMove = false;
-    if (rb) {
-        rb->setGravityScale(3.f);
-        rb->wakeUp();  // a body put to sleep by the last reset would hang in the air
-    }
+    if (rb) rb->setGravityScale(3.f);
     play("fall");
 }
 
