@@ -8,6 +8,7 @@
 #include "game/interaction/interaction_types.hpp"
 #include "game/interaction/modal_animation.hpp"
 #include "game/minigames/common/minigame_common_types.hpp"
+#include "game/minigames/tnt/tnt_types.hpp"
 #include "game/minigames/whack/whack_types.hpp"
 #include "game/home/bedroom/bedroom_types.hpp"
 #include "game/home/shell/home_shell_types.hpp"
@@ -15,6 +16,7 @@
 #include "game/home/lab/lab_types.hpp"
 #include "game/home/bathroom/bathroom_types.hpp"
 #include "game/home/pet/pet.hpp"
+#include "game/motion/motion_types.hpp"
 #include "game/shell/shell_types.hpp"
 
 namespace game {
@@ -36,5 +38,7 @@ void registerGameTypes() {
     registerShell(r);
     registerMinigameCommon(r);
     registerWhack(r);  // after the pool and the coin base it derives from
+    registerMotion(r);
+    registerTnt(r);  // after the pool and the coin base it derives from
 }
 }  // namespace game

@@ -38,7 +38,7 @@ std::vector<std::string> gameTags() {
         // plain tags
         "appear", "bite", "boing", "break", "buy", "cash", "chicken", "close-ui", "coin", "collect", "cut",
         "destroy", "disappear", "dizzy", "drag", "drink", "drop", "eating", "error", "explosion", "fall",
-        "falling", "hit", "hit-prince", "hit-wood", "jump", "ObtainedCoin", "open-ui", "placeblock", "plop",
+        "falling", "crumble", "rumble", "hit", "hit-prince", "hit-wood", "jump", "ObtainedCoin", "open-ui", "placeblock", "plop",
         "pop", "slurp", "throw", "touch", "unlock", "woodhit",
         // faded loops on dedicated sources
         "clean", "jet", "sleep", "awake",
