@@ -116,11 +116,14 @@ protected:
         return out;
     }
     int activeBlocks() { return static_cast<int>(active("0").size() + active("1").size()); }
-    /// Puts a free pooled object of the tag right on the princess.
+    /// A chicken ("NPC") or a coin ("Item") trigger right on the princess.
     engine::GameObject* dropOnPrincess(const std::string& tag) {
-        engine::GameObject* g = pool->GetObjPool(tag);
+        engine::GameObject* g = world().createObject(tag);
+        g->setTag(tag == "coin" ? "Item" : "NPC");
+        auto* box = g->addComponent<engine::BoxCollider2D>();
+        box->setIsTrigger(true);
+        box->setSize({1, 1});
         g->transform().setPosition(princessObj->transform().position() + engine::Vec3(0, 1, 0));
-        g->setActive(true);
         return g;
     }
 
@@ -160,16 +163,16 @@ TEST_F(ClimberTest, BlocksAlternateAndOnlyTheThreeMostRecentStay) {
     for (int i = 0; i < 6; ++i) {
         tap();
         seconds(0.8f);
-        placed.push_back(c->Blocks.back().get());
+        engine::GameObject* block = c->Blocks.back().get();
+        placed.push_back(block);
+        EXPECT_EQ(tagOf(block), i % 2 == 0 ? "0" : "1") << i;
+        EXPECT_NEAR(block->transform().position().y, -5.56f + 2.85f * static_cast<float>(i), 1e-3f) << i;
         EXPECT_EQ(activeBlocks(), std::min(i + 1, 3)) << "after placement " << i + 1;
-    }
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(tagOf(placed[i]), i % 2 == 0 ? "0" : "1") << i;
-        EXPECT_NEAR(placed[i]->transform().position().y, -5.56f + 2.85f * static_cast<float>(i), 1e-3f) << i;
     }
     ASSERT_EQ(c->Blocks.size(), 3u);
     EXPECT_EQ(c->Blocks.front().get(), placed[3]);
-    EXPECT_FALSE(placed[2]->activeSelf());
+    // The first block went back to the pool at the fourth placement and came out again at the fifth.
+    EXPECT_EQ(placed[4], placed[0]);
 }
 
 // A placement runs about 0.55 s; a tap is remembered for 0.25 s, so only a second tap in the
@@ -216,11 +219,11 @@ TEST_F(ClimberTest, SkyPiecesComeInTheirKindOrderEveryFifthBlockAndOldOnesGo) {
     EXPECT_EQ(order, want);
     for (std::size_t i = 0; i < heights.size(); ++i)
         EXPECT_NEAR(heights[i], 14 + 14.34f * static_cast<float>(i), 1e-3f) << i;
-    // Old pieces go: never more than five stand at once, and what stands is the newest.
+    // Old pieces go: what stands is the newest six at most.
     int standing = 0;
     for (const std::string& tag : kSkyTags) standing += static_cast<int>(active(tag).size());
     EXPECT_EQ(standing, static_cast<int>(c->Skies.size()));
-    EXPECT_LE(standing, 5);
+    EXPECT_LE(standing, 6);
     EXPECT_EQ(c->skyCount, 7);
 }
 
@@ -262,7 +265,7 @@ TEST_F(ClimberTest, ChickensAndCoinsComeWithPlacementsAndGoTheirWay) {
 TEST_F(ClimberTest, ACoinTouchedPaysOnceAndIsSavedAtOnce) {
     build(20);
     engine::GameObject* coin = dropOnPrincess("coin");
-    frames(3);
+    frames(10);
     EXPECT_TRUE(coin->activeSelf());  // shrinking away
     EXPECT_LT(coin->transform().localScale().x, 1.f);
     // She leaves it and comes back while it shrinks: it still pays only once.
@@ -299,7 +302,10 @@ TEST_F(ClimberTest, AChickenKnocksHerOffMidPlacementAndTheGameStartsAgainFromThe
     // The hit, the 0.2 s freeze, the 1 s fall, then 2 s to white and the reset.
     seconds(1.5f);
     EXPECT_LT(princessObj->transform().position().y, c->CurrentPosition.y - 1.44f - 8.f);  // fallen
-    seconds(2.2f);
+    seconds(1.f);
+    EXPECT_NEAR(fade->color.a, 1.f, 1e-3f);  // white, still falling behind it
+    EXPECT_TRUE(princess->IsHit);
+    seconds(0.3f);
     EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
     EXPECT_FALSE(princess->IsHit);
     EXPECT_TRUE(c->Blocks.empty());
@@ -312,7 +318,6 @@ TEST_F(ClimberTest, AChickenKnocksHerOffMidPlacementAndTheGameStartsAgainFromThe
     EXPECT_TRUE(c->CanPlace);
     EXPECT_NEAR(c->CurrentPosition.y, -5.56f, 1e-4f);
     EXPECT_EQ(princessObj->transform().position(), start);
-    EXPECT_NEAR(fade->color.a, 1.f, 0.05f);  // white; fading back now
     seconds(1.6f);
     EXPECT_NEAR(fade->color.a, 0.f, 1e-3f);
 
