@@ -10,6 +10,7 @@
 #include "game/minigames/climber/climber_types.hpp"
 #include "game/minigames/common/minigame_common_types.hpp"
 #include "game/minigames/whack/whack_types.hpp"
+#include "game/motion/motion_types.hpp"
 #include "game/home/bedroom/bedroom_types.hpp"
 #include "game/home/shell/home_shell_types.hpp"
 #include "game/home/kitchen/kitchen_types.hpp"
@@ -37,6 +38,7 @@ void registerGameTypes() {
     registerShell(r);
     registerMinigameCommon(r);
     registerWhack(r);  // after the pool and the coin base it derives from
+    registerMotion(r);
     registerClimber(r);
 }
 }  // namespace game
