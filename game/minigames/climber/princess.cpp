@@ -14,6 +14,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/audio/audio_manager.hpp"
 #include "game/minigames/climber/game_controller_princess_climber.hpp"
+#include "game/motion/follow_camera.hpp"
 
 namespace MgPrincessClimber {
 
@@ -26,7 +27,7 @@ void play(const std::string& tag, float vol, float pitch) {
 void Princess::awake() {
     spine = gameObject().getComponent<engine::SkeletonAnimation>();
     controller = world().findObjectOfType<GameControllerPrincessClimber>();
-    // if (engine::Camera* cam = engine::Camera::main(world())) cameraFollow = cam->gameObject().getComponent<FollowCamera>();
+    if (engine::Camera* cam = engine::Camera::main(world())) cameraFollow = cam->gameObject().getComponent<FollowCamera>();
 }
 
 void Princess::SetAnimation(const std::string& Anim, bool Loop) {
@@ -34,13 +35,11 @@ void Princess::SetAnimation(const std::string& Anim, bool Loop) {
 }
 
 void Princess::SetCameraFollow(bool on) {
-    (void)on;
-    // if (FollowCamera* f = cameraFollow.get()) f->follow = on;
+    if (FollowCamera* f = cameraFollow.get()) f->follow = on;
 }
 
 void Princess::MoveCamera(engine::Vec3 position) {
-    (void)position;
-    // if (FollowCamera* f = cameraFollow.get()) f->transform().setPosition(position);
+    if (FollowCamera* f = cameraFollow.get()) f->transform().setPosition(position);
 }
 
 void Princess::onTriggerEnter(engine::Collider2D& other) {
@@ -109,6 +108,7 @@ engine::Sequence Princess::GettingHit() {
 void registerPrincess(engine::TypeRegistry& registry) {
     registry.add<Princess>("MgPrincessClimber::Princess")
         .field("IsHit", &Princess::IsHit)
+        .field("cameraFollow", &Princess::cameraFollow)
         .field("particleGetCoin", &Princess::particleGetCoin)
         .field("particleHit", &Princess::particleHit)
         .field("spine", &Princess::spine)
