@@ -17,6 +17,7 @@
 #include "game/interaction/object_pooling.hpp"
 #include "game/minigames/climber/game_controller_princess_climber.hpp"
 #include "game/minigames/climber/princess.hpp"
+#include "game/motion/follow_camera.hpp"
 
 namespace {
 
@@ -60,6 +61,9 @@ protected:
         auto* pbox = princessObj->addComponent<engine::BoxCollider2D>();
         pbox->setSize({0.9f, 1.8f});
         pbox->setOffset({0, 1});
+        follower = camera->gameObject().addComponent<FollowCamera>();
+        follower->target = &princessObj->transform();
+        follower->yPosRestriction = 0;
         princess = princessObj->addComponent<Princess>();
 
         auto point = [&](const std::string& name, engine::Vec3 at, engine::Transform* parent = nullptr) {
@@ -129,6 +133,7 @@ protected:
 
     C* c = nullptr;
     Princess* princess = nullptr;
+    FollowCamera* follower = nullptr;
     engine::GameObject* princessObj = nullptr;
     engine::GameObject* chickenProto = nullptr;
     engine::GameObject* coinProto = nullptr;
@@ -302,6 +307,8 @@ TEST_F(ClimberTest, AChickenKnocksHerOffMidPlacementAndTheGameStartsAgainFromThe
     // The hit, the 0.2 s freeze, the 1 s fall, then 2 s to white and the reset.
     seconds(1.5f);
     EXPECT_LT(princessObj->transform().position().y, c->CurrentPosition.y - 1.44f - 8.f);  // fallen
+    EXPECT_FALSE(follower->follow);  // the camera stayed up there, she fell out of sight
+    EXPECT_GT(camera->transform().position().y, 5.f);
     seconds(1.f);
     EXPECT_NEAR(fade->color.a, 1.f, 1e-3f);  // white, still falling behind it
     EXPECT_TRUE(princess->IsHit);
@@ -318,6 +325,8 @@ TEST_F(ClimberTest, AChickenKnocksHerOffMidPlacementAndTheGameStartsAgainFromThe
     EXPECT_TRUE(c->CanPlace);
     EXPECT_NEAR(c->CurrentPosition.y, -5.56f, 1e-4f);
     EXPECT_EQ(princessObj->transform().position(), start);
+    EXPECT_TRUE(follower->follow);
+    EXPECT_LT(camera->transform().position().y, 1.f);  // back at the bottom with her
     seconds(1.6f);
     EXPECT_NEAR(fade->color.a, 0.f, 1e-3f);
 
