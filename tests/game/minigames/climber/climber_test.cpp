@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/anim/rig_pose.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/rigidbody2d.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -363,6 +365,25 @@ TEST_F(ClimberTest, WithoutAFreeBlockATapPlacesNothingAndTheNextTapMayPlace) {
     EXPECT_EQ(c->cycles, 2);
     EXPECT_TRUE(c->CanPlace);
     EXPECT_EQ(activeBlocks(), 2);
+}
+
+TEST(ClimberRigs, ThePrincessAndTheChickenHaveTheAnimationsTheGamePlays) {
+    const std::filesystem::path rigs = std::filesystem::path(WOBBLE_DATA_DIR) / "rigs";
+    engine::RigLoadResult princess = engine::loadRigFile(rigs / "princess.json");
+    ASSERT_TRUE(princess.ok());
+    for (const char* name : {C::PrincessAnimations::IDLE, C::PrincessAnimations::JUMP, C::PrincessAnimations::HURT,
+                             C::PrincessAnimations::HAPPY})
+        EXPECT_NE(princess.rig->findAnimation(name), nullptr) << name;
+    // Knocked off, she is dizzy, and stays so when "hit" has played once.
+    engine::RigPose pose(princess.rig);
+    pose.apply(C::PrincessAnimations::HURT, 5.f, false);
+    EXPECT_EQ(pose.slotSprite(princess.rig->findSlot("eye_l")), "mg_climber/princess/eye_x");
+    pose.apply(C::PrincessAnimations::IDLE, 0.5f, true);
+    EXPECT_EQ(pose.slotSprite(princess.rig->findSlot("eye_l")), "mg_climber/princess/eye");
+
+    engine::RigLoadResult chicken = engine::loadRigFile(rigs / "chicken.json");
+    ASSERT_TRUE(chicken.ok());
+    EXPECT_NE(chicken.rig->findAnimation("run"), nullptr);
 }
 
 }  // namespace
