@@ -66,7 +66,8 @@ void GameControllerPrincessClimber::PlaceBlock() {
 
 engine::Sequence GameControllerPrincessClimber::PlacingBlock() {
     engine::Random& random = world().random();
-    engine::GameObject* block = pool ? pool->GetObjPool(std::to_string(Counter)) : nullptr;
+    // Held weakly across the waits, like every object this sequence does not own.
+    const engine::Ref<engine::GameObject> block = pool ? pool->GetObjPool(std::to_string(Counter)) : nullptr;
     if (!block) {
         // Nothing to stand on: the tap is lost, the next one may try again.
         engine::log::warning("GameControllerPrincessClimber: no free block \"", Counter, "\"");
@@ -126,13 +127,15 @@ engine::Sequence GameControllerPrincessClimber::PlacingBlock() {
 
     const float vol = random.range(0.5f, 1.f);
     play(PLACEBLOCK, vol, random.range(0.9f, 1.5f));
-    block->transform().setLocalScale({0, 0, 0});
-    block->setActive(true);
+    if (block) {
+        block->transform().setLocalScale({0, 0, 0});
+        block->setActive(true);
+        engine::tween::scale(block->transform(), 1.f, 0.25f).setEase(engine::Ease::OutBack);
+    }
     vibrate(20);
-    engine::tween::scale(block->transform(), 1.f, 0.25f).setEase(engine::Ease::OutBack);
     co_await engine::wait(0.15f);
 
-    Blocks.emplace_back(block);
+    if (block) Blocks.push_back(block);
     if (cycles >= 3 && !Blocks.empty()) {
         if (engine::GameObject* oldest = Blocks.front().get()) oldest->setActive(false);
         Blocks.erase(Blocks.begin());

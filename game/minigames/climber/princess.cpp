@@ -56,8 +56,9 @@ void Princess::CollectCoin(engine::GameObject& coin) {
     collecting_.emplace_back(&coin);
     engine::Transform& t = coin.transform();
     engine::tween::kill(&t);
-    engine::GameObject* c = &coin;
+    const engine::Ref<engine::GameObject> c = &coin;
     engine::tween::scale(t, 0.f, 0.25f).setEase(engine::Ease::InBack).onComplete(this, [this, c] {
+        if (!c) return;
         if (engine::ParticleSystem* fx = particleGetCoin.get()) {
             fx->transform().setPosition(c->transform().position());
             fx->play();

@@ -206,7 +206,11 @@ TEST_P(ClimberBufferTest, OnlyATapInTheLastQuarterSecondOfAPlacementStartsTheNex
 
 INSTANTIATE_TEST_SUITE_P(TapTimes, ClimberBufferTest,
                          ::testing::Values(BufferCase{0.1f, 1}, BufferCase{0.25f, 1}, BufferCase{0.4f, 2},
-                                           BufferCase{0.5f, 2}));
+                                           BufferCase{0.5f, 2}),
+                         [](const ::testing::TestParamInfo<BufferCase>& info) {
+                             return "SecondTapAfter" + std::to_string(static_cast<int>(info.param.after * 100 + 0.5f)) +
+                                    "cs";
+                         });
 
 TEST_F(ClimberTest, SkyPiecesComeInTheirKindOrderEveryFifthBlockAndOldOnesGo) {
     build();
