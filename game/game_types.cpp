@@ -7,16 +7,17 @@
 #include "game/interaction/camera_fitting.hpp"
 #include "game/interaction/interaction_types.hpp"
 #include "game/interaction/modal_animation.hpp"
+#include "game/minigames/climber/climber_types.hpp"
 #include "game/minigames/common/minigame_common_types.hpp"
 #include "game/minigames/tnt/tnt_types.hpp"
 #include "game/minigames/whack/whack_types.hpp"
+#include "game/motion/motion_types.hpp"
 #include "game/home/bedroom/bedroom_types.hpp"
 #include "game/home/shell/home_shell_types.hpp"
 #include "game/home/kitchen/kitchen_types.hpp"
 #include "game/home/lab/lab_types.hpp"
 #include "game/home/bathroom/bathroom_types.hpp"
 #include "game/home/pet/pet.hpp"
-#include "game/motion/motion_types.hpp"
 #include "game/shell/shell_types.hpp"
 
 namespace game {
@@ -40,5 +41,6 @@ void registerGameTypes() {
     registerWhack(r);  // after the pool and the coin base it derives from
     registerMotion(r);
     registerTnt(r);  // after the pool and the coin base it derives from
+    registerClimber(r);
 }
 }  // namespace game
