@@ -93,9 +93,6 @@ void Duck::update() {
 void Duck::onTriggerEnter(engine::Collider2D& other) {
     if (!other.compareTag("Enemies") || isOnAnimation) return;
     engine::GameObject& tomato = other.gameObject();
-    // Two ducks crossing in one lane can both meet the same tomato in one step: the first takes
-    // it; the second must not splash it again and fetch a second tomato into the hand.
-    if (!tomato.activeInHierarchy()) return;
     isOnAnimation = true;
     engine::tween::kill(&tomato);
     engine::Random& random = world().random();

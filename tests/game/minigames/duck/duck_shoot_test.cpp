@@ -267,7 +267,7 @@ TEST_F(DuckShootTest, ASplashMarkStartsRedAtHalfAlphaAndFadesAway) {
     splashes[0]->setActive(true);
     auto* sprite = splashes[0]->getComponent<engine::SpriteRenderer>();
     seconds(0.75f);
-    EXPECT_NEAR(sprite->color.a, 0.25f, 0.1f);
+    EXPECT_NEAR(sprite->color.a, 0.125f, 0.02f);  // half-way along the default ease
     EXPECT_FLOAT_EQ(sprite->color.r, 1.f);
     seconds(0.8f);
     EXPECT_FALSE(splashes[0]->activeSelf());
@@ -361,9 +361,10 @@ TEST_F(DuckShootTest, TheSpawnerKeepsItsRhythmWithAnEmptyPool) {
 TEST_F(DuckShootTest, AHitDuckStopsDeadThenFlipsAndFallsWhereItWasHit) {
     GameControllerDuckShootPixel* c = ready();
     Duck* d = sittingDuck(c, {-2, kFrontLane});
-    d->xSpeed = 3;  // moving, so that stopping shows
+    d->xSpeed = 3;  // moving right, so that stopping shows
+    d->spawnRight = false;
     frames(1);
-    tap({-1.8f, kFrontLane + 0.2f});
+    tap({-1.4f, kFrontLane + 0.2f});
     int waited = 0;
     while (!d->isOnAnimation && waited < 30) {
         frames(1);
