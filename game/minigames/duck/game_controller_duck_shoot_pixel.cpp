@@ -1,8 +1,10 @@
 #include "game/minigames/duck/game_controller_duck_shoot_pixel.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/base/math.hpp"
 #include "engine/audio/clip_field.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/world.hpp"
@@ -23,7 +25,8 @@ void GameControllerDuckShootPixel::awake() {
         touchHandler->touchMoved += bind(&GameControllerDuckShootPixel::onTouchMoved);
         touchHandler->touchEnded += bind(&GameControllerDuckShootPixel::onTouchEnded);
     }
-    CurrentCoins = world().settings().getInt(COIN_KEY, 0);
+    // A negative balance from a damaged store reads as empty.
+    CurrentCoins = std::max(0, world().settings().getInt(COIN_KEY, 0));
     ShowCoins();
     invoke("Init", 0.1f, [this] { Init(); });
 }
@@ -131,7 +134,7 @@ void GameControllerDuckShootPixel::ShowCoins() {
 }
 
 void GameControllerDuckShootPixel::GetCoin() {
-    ++CurrentCoins;
+    CurrentCoins = engine::saturatingAdd(CurrentCoins, 1);  // a full wallet stays full
     world().settings().setInt(COIN_KEY, CurrentCoins);
     if (CoinIMG) {
         engine::Transform& t = *CoinIMG;

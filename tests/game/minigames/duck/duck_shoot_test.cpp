@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -452,6 +453,18 @@ TEST_F(DuckShootTest, EachCoinIsSavedAtOnceAndPulsesTheIcon) {
     EXPECT_GT(icon->transform().localScale().x, 1.15f);
     seconds(0.4f);
     EXPECT_FLOAT_EQ(icon->transform().localScale().x, 1.f);
+}
+
+TEST_F(DuckShootTest, AFullWalletStaysFullAndANegativeOneReadsAsEmpty) {
+    GameControllerDuckShootPixel* c = build(std::numeric_limits<int>::max());
+    c->GetCoin();
+    EXPECT_EQ(world().settings().getInt("coin"), std::numeric_limits<int>::max());
+    world().settings().setInt("coin", -40);
+    c->gameObject().setActive(false);
+    GameControllerDuckShootPixel* other = world().createObject("Other")->addComponent<GameControllerDuckShootPixel>();
+    EXPECT_EQ(other->CurrentCoins, 0);
+    other->GetCoin();
+    EXPECT_EQ(world().settings().getInt("coin"), 1);
 }
 
 TEST_F(DuckShootTest, ExitStopsTheGameAndClearsTheStand) {
