@@ -10,6 +10,7 @@
 #include "game/minigames/climber/climber_types.hpp"
 #include "game/minigames/common/minigame_common_types.hpp"
 #include "game/minigames/tnt/tnt_types.hpp"
+#include "game/minigames/duck/duck_types.hpp"
 #include "game/minigames/whack/whack_types.hpp"
 #include "game/motion/motion_types.hpp"
 #include "game/home/bedroom/bedroom_types.hpp"
@@ -42,5 +43,6 @@ void registerGameTypes() {
     registerMotion(r);
     registerTnt(r);  // after the pool and the coin base it derives from
     registerClimber(r);
+    registerDuckShoot(r);
 }
 }  // namespace game
