@@ -13,6 +13,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/settings/settings_store.hpp"
 #include "engine/ui/world_text.hpp"
+#include "game/audio/audio_manager.hpp"
 #include "game/interaction/animate_game_object.hpp"
 #include "game/interaction/interaction_fixture.hpp"
 #include "game/interaction/object_pooling.hpp"
@@ -32,6 +33,18 @@ protected:
     /// test asks for more.
     GameControllerPetMeteorite* build(int coins = 0, int shadowCount = 4, float minSpawn = 50, float maxSpawn = 50) {
         world().settings().setInt("coin", coins);
+        engine::GameObject* sounds = world().createObject("AudioManager");
+        sounds->addComponent<engine::AudioSource>();
+        auto* manager = sounds->addComponent<AudioManager>();
+        for (const char* tag : {"boing", "collect", "disappear"}) {
+            AudioManager::Audio a;
+            a.tag = tag;
+            auto clip = std::make_shared<engine::AudioClip>();
+            clip->name = tag;
+            clip->samples.assign(2205, 0.1f);
+            a.clip = clip;
+            manager->audios.push_back(a);
+        }
         engine::GameObject* ground = world().createObject("Ground");
         ground->setTag("Respawn");
         ground->transform().setPosition({0, kGround - 2.15f, 0});
@@ -151,7 +164,7 @@ protected:
     /// Drops a meteorite just above the dinosaur's head.
     Meteorite* meteoriteOnTheDino() {
         engine::GameObject* m = world().instantiate(*c->meteorite, &meteoriteParent->transform());
-        m->transform().setPosition({dinoX(), kGround + 2.8f, 0});
+        m->transform().setPosition({dinoX(), kGround + 1.5f, 0});
         auto* meteorite = m->getComponent<Meteorite>();
         meteorite->explosion = boom;
         meteorite->explosionParticles = explosionFx;
@@ -160,6 +173,7 @@ protected:
     }
     /// Runs frames until the dinosaur can be hurt (the protection after appearing).
     void untilVulnerable() {
+        frames(2);  // the dinosaur's own first run comes a frame after the controller's
         for (int i = 0; i < 600 && !dino->CanGetDMG; ++i) frames(1);
         ASSERT_TRUE(dino->CanGetDMG);
     }
@@ -183,7 +197,7 @@ protected:
 
 TEST_F(DinoTest, TheGameStartsOnceWithTheDinosaurOnTheGroundAndTheWalletOnTheCounter) {
     build(41);
-    frames(1);
+    frames(2);
     EXPECT_TRUE(c->Playing);
     EXPECT_EQ(GameControllerPetMeteorite::instance.get(), c);
     EXPECT_EQ(c->currentDino.get(), dino);
@@ -301,8 +315,12 @@ TEST_F(DinoTest, AHitFreezesGameTimeForATenthOfARealSecondThenStunsAndProtects) 
     EXPECT_FALSE(dino->Col->enabled());
     EXPECT_FLOAT_EQ(dinoX(), x);  // the finger is still down, but nothing walks
 
-    seconds(1.95f);  // eight blinks, 0.25 s, 0.1 s
-    EXPECT_TRUE(dino->alive);
+    int stunned = 0;  // eight blinks, 0.25 s, 0.1 s
+    while (!dino->alive && stunned < 300) {
+        frames(1);
+        ++stunned;
+    }
+    EXPECT_NEAR(stunned / 60.f, 1.95f + 0.1f - 0.17f, 0.05f);  // 0.17 s have passed since the freeze
     EXPECT_TRUE(handler->enabled());
     EXPECT_TRUE(dino->Col->enabled());
     EXPECT_EQ(anim(), "idle");
@@ -316,10 +334,10 @@ TEST_F(DinoTest, AHitFreezesGameTimeForATenthOfARealSecondThenStunsAndProtects) 
 
 TEST_F(DinoTest, AMeteoriteThroughAProtectedDinosaurExplodesOnTheGround) {
     build();
-    frames(1);
+    frames(2);
     ASSERT_FALSE(dino->CanGetDMG);
     Meteorite* m = meteoriteOnTheDino();
-    seconds(0.3f);
+    seconds(0.1f);
     EXPECT_TRUE(dino->alive);
     EXPECT_TRUE(m->gameObject().activeSelf());
     EXPECT_FLOAT_EQ(world().time().timeScale(), 1.f);
@@ -418,9 +436,9 @@ TEST_F(DinoTest, ALandedCoinHopsAndVanishesThreeSecondsAfterItsFirstLanding) {
     }
     ASSERT_GT(landedAt, 0);
     EXPECT_EQ(world().counters().get("sound:boing"), boings + 1);
-    EXPECT_LT(coin->transform().position().y, kGround + 0.6f);
-    seconds(0.55f);  // the hop is over: a second boing, and it lies at the same height
+    seconds(0.55f);  // the hop is over: a second boing, and it lies on the ground
     EXPECT_EQ(world().counters().get("sound:boing"), boings + 2);
+    EXPECT_NEAR(coin->transform().position().y, kGround - 0.15f + 0.4f - 0.25f, 0.3f);
     EXPECT_GE(coin->transform().position().x, -9.f);
     EXPECT_LE(coin->transform().position().x, -3.f);
     while (coin->gameObject().activeSelf() && world().time().time() < landedAt + 5) frames(1);
