@@ -11,6 +11,7 @@
 #include "game/minigames/common/minigame_common_types.hpp"
 #include "game/minigames/tnt/tnt_types.hpp"
 #include "game/minigames/duck/duck_types.hpp"
+#include "game/minigames/dino/dino_types.hpp"
 #include "game/minigames/whack/whack_types.hpp"
 #include "game/motion/motion_types.hpp"
 #include "game/home/bedroom/bedroom_types.hpp"
@@ -44,5 +45,6 @@ void registerGameTypes() {
     registerTnt(r);  // after the pool and the coin base it derives from
     registerClimber(r);
     registerDuckShoot(r);
+    registerDinoGame(r);
 }
 }  // namespace game
