@@ -187,7 +187,9 @@ TEST_F(PickTest, TheRockCounterHasTwoDigitsAndPulses) {
     for (int i = 1; i <= 10; ++i) {
         tap();
         EXPECT_EQ(c->rockBreaks, i);
-        if (i == 9) EXPECT_EQ(rockText->text(), "09");
+        if (i == 9) {
+            EXPECT_EQ(rockText->text(), "09");
+        }
         if (i == 1) {
             EXPECT_EQ(rockText->text(), "01");
             frames(6);
@@ -232,28 +234,29 @@ TEST_F(PickTest, GemRocksThrowThreeCoinsThatLandInTheWalletAndPlainRocksNone) {
 TEST_F(PickTest, ACoinCountsAQuarterSecondAfterItArrivesAndStaysOnTheTarget) {
     GameControllerPick* c = build(1, 0);
     frames(1);
-    c->SpawnCoins({-1, -1, 0});
-    std::vector<CoinDrop*> coins = coinsOut();
-    ASSERT_EQ(coins.size(), 3u);
-    CoinDrop* coin = coins[0];
-    int arrived = -1;
-    for (int f = 0; f < 300 && arrived < 0; ++f) {
+    engine::GameObject* g = pool->GetObjPool("coin");
+    ASSERT_NE(g, nullptr);
+    g->transform().setPosition({-1, -1, 0});
+    g->setActive(true);
+    CoinDrop* coin = g->getComponent<CoinDrop>();
+    bool arrived = false;
+    for (int f = 0; f < 300 && !arrived; ++f) {
         frames(1);
-        if (coin->transform().parent() == &target->transform()) arrived = f;
+        arrived = coin->transform().parent() == &target->transform();
     }
-    ASSERT_GE(arrived, 0);
-    const int walletAtArrival = c->coinsCount;
+    ASSERT_TRUE(arrived);
     seconds(0.2f);
-    EXPECT_EQ(c->coinsCount, walletAtArrival) << "counted 0.25 s after arrival, not at once";
-    seconds(2.f);
-    EXPECT_EQ(c->coinsCount, 3);
-    EXPECT_EQ(world().settings().getInt("coin"), 3);
+    EXPECT_EQ(c->coinsCount, 0) << "counted 0.25 s after arrival, not at once";
+    seconds(0.1f);
+    EXPECT_EQ(c->coinsCount, 1);
+    EXPECT_EQ(world().settings().getInt("coin"), 1);
+    EXPECT_EQ(coinText->text(), "1");
     EXPECT_EQ(coin->transform().parent(), &target->transform());
     EXPECT_FALSE(coin->gameObject().activeSelf());
-    frames(6);
+    seconds(0.5f);
     EXPECT_FLOAT_EQ(coinCounter->transform().localScale().x, 1.f);
 
-    // The next throw starts from wherever the coin is put.
+    // The next throw starts from wherever the coin is put, full size.
     c->SpawnCoins({2, -2, 0});
     EXPECT_TRUE(coin->gameObject().activeSelf());
     EXPECT_FLOAT_EQ(coin->transform().position().x, 2.f);
