@@ -8,6 +8,7 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/device_services.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/tween/tween.hpp"
 #include "game/audio/audio_manager.hpp"
 #include "game/minigames/pick/game_controller_pick.hpp"
 
@@ -19,6 +20,8 @@ void Rock::takeBreakSprite() {
 }
 
 void Rock::onEnable() {
+    engine::tween::kill(this);  // a shake left over from its last time out
+    transform().setLocalEulerAngles({0, 0, 0});
     takeBreakSprite();
     if (breakSprite) breakSprite->color = {1, 1, 1, 0};
     curretPick = 0;
@@ -32,7 +35,10 @@ void Rock::Picking() {
     takeBreakSprite();
     if (breakSprite)
         breakSprite->color = {1, 1, 1, std::min(1.f, static_cast<float>(curretPick) / static_cast<float>(toBreak))};
-    if (curretPick < toBreak) return;
+    if (curretPick < toBreak) {
+        shake();
+        return;
+    }
 
     engine::World& w = world();
     if (AudioManager* audio = AudioManager::instance.get()) {
@@ -47,6 +53,18 @@ void Rock::Picking() {
         c->breakRock();
         c->GetNewRock(0.5f);
     }
+}
+
+void Rock::shake() {
+    // A quick nod away from the pickaxe and back, so each hit is felt; bound to this component
+    // rather than the transform, so it never stops the rock's growth.
+    engine::tween::kill(this);
+    engine::Transform* t = &transform();
+    t->setLocalEulerAngles({0, 0, 0});
+    engine::tween::to(
+        this, [t] { return t->localEulerAngles().z; }, [t](float z) { t->setLocalEulerAngles({0, 0, z}); },
+        SHAKE_ANGLE, 0.05f)
+        .setLoops(2, engine::LoopType::Yoyo);
 }
 
 void registerRock(engine::TypeRegistry& registry) {

@@ -15,6 +15,9 @@ namespace MgPetPick {
 
 class Rock : public engine::Behaviour {
 public:
+    /// How far a hit tips the rock, degrees (towards the left, away from the pickaxe).
+    static constexpr float SHAKE_ANGLE = 4.f;
+
     /// Hits the rock takes (template data, at least 1).
     int PickToBreak = 3;
     /// Chips of a hit.
@@ -35,6 +38,7 @@ public:
 
 private:
     void takeBreakSprite();
+    void shake();
 };
 
 void registerRock(engine::TypeRegistry& registry);

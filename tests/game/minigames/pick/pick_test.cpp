@@ -181,6 +181,26 @@ TEST_F(PickTest, TapsDuringASwingCollapseIntoOneAndStaleTapsAreForgotten) {
     EXPECT_TRUE(c->CanPick);
 }
 
+TEST_F(PickTest, AHitTipsTheRockBackAndForthWithoutStoppingItsGrowth) {
+    GameControllerPick* c = build(2);
+    seconds(0.7f);
+    tap();  // breaks the first rock with the tap's two hits
+    seconds(0.3f);
+    ASSERT_EQ(c->rockBreaks, 1);
+    seconds(0.4f);  // the next rock appears 0.5 s after the break and takes swings at once
+    Rock* rock = c->currentRock.get();
+    ASSERT_NE(rock, nullptr);
+    ASSERT_LT(rock->transform().localScale().x, 0.9f);
+    down(1, {0, 0});
+    frames(2);
+    EXPECT_GT(rock->transform().localEulerAngles().z, 1.f);
+    up(1, {0, 0});
+    seconds(0.15f);
+    EXPECT_FLOAT_EQ(rock->transform().localEulerAngles().z, 0.f);
+    seconds(0.5f);
+    EXPECT_FLOAT_EQ(rock->transform().localScale().x, 1.f);
+}
+
 TEST_F(PickTest, TheRockCounterHasTwoDigitsAndPulses) {
     GameControllerPick* c = build(1);
     seconds(0.7f);
