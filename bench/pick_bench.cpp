@@ -1,11 +1,13 @@
 // Frame cost of rock picking headless: the real scene from its data, a tap every 0.3 s (so the
-// rocks crack, break, grow back and throw coins), without and with drawing each frame.
+// rocks crack, break, grow back and throw coins), without and with drawing each frame (the
+// software renderer at 1920x1080, as headless runs draw).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "engine/input/input_state.hpp"
 #include "engine/render/render_service.hpp"
 #include "engine/runtime/engine.hpp"
 #include "engine/scene/scene_loader.hpp"
