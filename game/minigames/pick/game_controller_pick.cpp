@@ -1,8 +1,10 @@
 #include "game/minigames/pick/game_controller_pick.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/skeleton_animation.hpp"
+#include "engine/base/math.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
@@ -40,7 +42,7 @@ void GameControllerPick::awake() {
     instance = this;
     CanPick = true;
     BufferInput = false;
-    coinsCount = world().settings().getInt(COIN_KEY, 0);
+    coinsCount = std::max(0, world().settings().getInt(COIN_KEY, 0));  // a damaged negative balance reads as empty
     if (textCountCoins) textCountCoins->setText(std::to_string(coinsCount));
     GetNewRock(0.1f);
     hasGems = false;
@@ -137,7 +139,7 @@ engine::Sequence GameControllerPick::SpawningNewRock(float wait) {
 }
 
 void GameControllerPick::breakRock() {
-    ++rockBreaks;
+    rockBreaks = engine::saturatingAdd(rockBreaks, 1);
     engine::Transform* gems = nullptr;
     if (MgPetPick::Rock* rock = currentRock.get())
         if (rock->transform().childCount() > 1) gems = rock->transform().child(1);
@@ -158,7 +160,7 @@ void GameControllerPick::SpawnCoins(engine::Vec3 position) {
 }
 
 void GameControllerPick::GetCoin() {
-    ++coinsCount;
+    coinsCount = engine::saturatingAdd(coinsCount, 1);  // a full wallet stays full instead of wrapping
     world().settings().setInt(COIN_KEY, coinsCount);
     if (textCountCoins) textCountCoins->setText(std::to_string(coinsCount));
     pulse(textCountCoins.get(), engine::Ease::OutBack, 0.1f);
