@@ -12,6 +12,7 @@
 #include "game/minigames/tnt/tnt_types.hpp"
 #include "game/minigames/duck/duck_types.hpp"
 #include "game/minigames/dino/dino_types.hpp"
+#include "game/minigames/pick/pick_types.hpp"
 #include "game/minigames/whack/whack_types.hpp"
 #include "game/motion/motion_types.hpp"
 #include "game/home/bedroom/bedroom_types.hpp"
@@ -46,5 +47,6 @@ void registerGameTypes() {
     registerClimber(r);
     registerDuckShoot(r);
     registerDinoGame(r);
+    registerPick(r);   // after the receiver and the coin base it derives from
 }
 }  // namespace game
