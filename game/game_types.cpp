@@ -8,6 +8,7 @@
 #include "game/interaction/interaction_types.hpp"
 #include "game/interaction/modal_animation.hpp"
 #include "game/minigames/common/minigame_common_types.hpp"
+#include "game/minigames/lumberjack/lumberjack_types.hpp"
 #include "game/minigames/whack/whack_types.hpp"
 #include "game/home/bedroom/bedroom_types.hpp"
 #include "game/home/shell/home_shell_types.hpp"
@@ -36,5 +37,6 @@ void registerGameTypes() {
     registerShell(r);
     registerMinigameCommon(r);
     registerWhack(r);  // after the pool and the coin base it derives from
+    registerLumberjack(r);
 }
 }  // namespace game
