@@ -13,6 +13,7 @@
 #include "game/minigames/duck/duck_types.hpp"
 #include "game/minigames/dino/dino_types.hpp"
 #include "game/minigames/pick/pick_types.hpp"
+#include "game/minigames/lumberjack/lumberjack_types.hpp"
 #include "game/minigames/whack/whack_types.hpp"
 #include "game/motion/motion_types.hpp"
 #include "game/home/bedroom/bedroom_types.hpp"
@@ -48,5 +49,6 @@ void registerGameTypes() {
     registerDuckShoot(r);
     registerDinoGame(r);
     registerPick(r);   // after the receiver and the coin base it derives from
+    registerLumberjack(r);
 }
 }  // namespace game

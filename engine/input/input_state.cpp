@@ -1,6 +1,7 @@
 #include "engine/input/input_state.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_set>
 
 namespace engine {
@@ -16,6 +17,30 @@ void InputState::touchCancel(std::int64_t rawId) { pendingTouches_.push_back({Ra
 void InputState::mouseDown(glm::vec2 px) { pendingMouse_.push_back({MouseEvent::Kind::Down, px}); }
 void InputState::mouseUp(glm::vec2 px) { pendingMouse_.push_back({MouseEvent::Kind::Up, px}); }
 void InputState::mouseMove(glm::vec2 px) { pendingMouse_.push_back({MouseEvent::Kind::Move, px}); }
+
+namespace {
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+}  // namespace
+
+void InputState::keyDown(std::string_view name) { pendingKeys_.push_back({lower(name), true}); }
+void InputState::keyUp(std::string_view name) { pendingKeys_.push_back({lower(name), false}); }
+
+void InputState::releaseAllKeys() {
+    // Whatever is held after the queued events goes up.
+    std::vector<std::string> held;
+    for (const KeyInfo& k : keys_)
+        if (k.held) held.push_back(k.name);
+    for (const KeyEvent& e : pendingKeys_) {
+        auto it = std::find(held.begin(), held.end(), e.name);
+        if (e.down && it == held.end()) held.push_back(e.name);
+        if (!e.down && it != held.end()) held.erase(it);
+    }
+    for (const std::string& k : held) keyUp(k);
+}
 
 void InputState::cancelAllTouches() {
     // Whatever is down after the queued events: the active touches, replayed with the queue.
@@ -45,7 +70,12 @@ void InputState::applyPlatformEvents(const PlatformEvents& events, int windowW, 
             case T::MouseDown: mouseDown(mouse(e.position)); break;
             case T::MouseUp: mouseUp(mouse(e.position)); break;
             case T::MouseMove: mouseMove(mouse(e.position)); break;
-            case T::FocusLost: cancelAllTouches(); break;
+            case T::KeyDown: keyDown(e.key); break;
+            case T::KeyUp: keyUp(e.key); break;
+            case T::FocusLost:
+                cancelAllTouches();
+                releaseAllKeys();
+                break;
             default: break;
         }
     }
@@ -153,9 +183,56 @@ void InputState::processMouse() {
     pendingMouse_.erase(pendingMouse_.begin(), pendingMouse_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+void InputState::processKeys() {
+    for (KeyInfo& k : keys_) k.downNow = k.upNow = false;
+    // One change a key a frame, so a quick press shows its down before its up; the rest of that
+    // key's events wait for the next frame.
+    std::vector<KeyEvent> later;
+    std::vector<std::string> changed;
+    for (KeyEvent& e : pendingKeys_) {
+        if (std::find(changed.begin(), changed.end(), e.name) != changed.end()) {
+            later.push_back(std::move(e));
+            continue;
+        }
+        auto it = std::find_if(keys_.begin(), keys_.end(), [&](const KeyInfo& k) { return k.name == e.name; });
+        if (it == keys_.end()) {
+            keys_.push_back({e.name});
+            it = keys_.end() - 1;
+        }
+        if (it->held == e.down) continue;  // a second down while held, or an up without a down
+        it->held = e.down;
+        (e.down ? it->downNow : it->upNow) = true;
+        changed.push_back(e.name);
+    }
+    pendingKeys_ = std::move(later);
+}
+
+const InputState::KeyInfo* InputState::keyInfo(std::string_view name) const {
+    const std::string n = lower(name);
+    for (const KeyInfo& k : keys_)
+        if (k.name == n) return &k;
+    return nullptr;
+}
+
+bool InputState::getKeyDown(std::string_view name) const {
+    const KeyInfo* k = keyInfo(name);
+    return k && k->downNow;
+}
+
+bool InputState::getKey(std::string_view name) const {
+    const KeyInfo* k = keyInfo(name);
+    return k && k->held;
+}
+
+bool InputState::getKeyUp(std::string_view name) const {
+    const KeyInfo* k = keyInfo(name);
+    return k && k->upNow;
+}
+
 void InputState::beginFrame() {
     processTouches();
     processMouse();
+    processKeys();
 }
 
 const Touch* InputState::touchById(int fingerId) const {
@@ -194,6 +271,8 @@ void InputState::reset() {
     active_.clear();
     touches_.clear();
     mouseHeld_ = mouseDownNow_ = mouseUpNow_ = false;
+    pendingKeys_.clear();
+    keys_.clear();
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
-// This frame's touches and mouse, built from what the platform (or a test) reported since the
-// last frame. Screen pixels count from the bottom left, y up.
+// This frame's touches, mouse and keys, built from what the platform (or a test) reported since
+// the last frame. Screen pixels count from the bottom left, y up.
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -37,8 +39,15 @@ public:
     void mouseUp(glm::vec2 px);
     void mouseMove(glm::vec2 px);
 
+    /// A key by name ("Left", "Space", "A"; letter case does not matter).
+    void keyDown(std::string_view name);
+    void keyUp(std::string_view name);
+    /// Releases every key that is held or about to go down (the window lost focus).
+    void releaseAllKeys();
+
     /// Queues the platform's events: fingers from 0..1 window units, the mouse from top-left
-    /// window pixels. Losing focus cancels the touches (their ups may never come).
+    /// window pixels. Losing focus cancels the touches and releases the keys (their ups may
+    /// never come).
     void applyPlatformEvents(const PlatformEvents& events, int windowW, int windowH);
 
     /// Turns what arrived since the last frame into this frame's touches and mouse. A touch
@@ -62,6 +71,13 @@ public:
     [[nodiscard]] bool mousePresent() const { return mousePresent_; }
     void setMousePresent(bool present) { mousePresent_ = present; }
 
+    /// The key went down this frame.
+    [[nodiscard]] bool getKeyDown(std::string_view name) const;
+    /// The key is held (true on the frame it went down too).
+    [[nodiscard]] bool getKey(std::string_view name) const;
+    /// The key went up this frame.
+    [[nodiscard]] bool getKeyUp(std::string_view name) const;
+
     /// The pointer that UI events follow: finger 0 while it is down, else the mouse if present.
     struct Pointer {
         bool down = false;      ///< pressed this frame
@@ -74,7 +90,7 @@ public:
     };
     [[nodiscard]] Pointer pointer() const;
 
-    /// Forgets every touch, the mouse button and everything queued.
+    /// Forgets every touch, the mouse button, the keys and everything queued.
     void reset();
 
 private:
@@ -93,7 +109,17 @@ private:
         glm::vec2 previous;
         bool changedPhase;  // began, ended or was canceled this frame
     };
+    struct KeyEvent {
+        std::string name;  // lower case
+        bool down;
+    };
+    struct KeyInfo {
+        std::string name;
+        bool held = false, downNow = false, upNow = false;
+    };
     int lowestFreeFingerId() const;
+    void processKeys();
+    [[nodiscard]] const KeyInfo* keyInfo(std::string_view name) const;
     Active* findActive(std::int64_t rawId);
     void processTouches();
     void processMouse();
@@ -107,6 +133,8 @@ private:
     bool mouseHeld_ = false, mouseDownNow_ = false, mouseUpNow_ = false;
     bool mousePresent_ = true;
     glm::vec2 lastFingerZero_{0, 0};
+    std::vector<KeyEvent> pendingKeys_;
+    std::vector<KeyInfo> keys_;  // every key seen so far; a handful
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // What the window reported since the last poll, in the order it happened, without SDL types.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -22,11 +23,15 @@ struct PlatformEvent {
         QuitRequested,
         KeyFullscreen,  ///< F11
         KeyBack,        ///< Escape, or the Android back button
+        KeyDown,        ///< any other key went down (not its repeats); key = its name
+        KeyUp,          ///< as KeyDown
     };
     Type type = Type::QuitRequested;
     std::int64_t fingerId = 0;
     glm::vec2 position{0.f, 0.f};
     glm::ivec2 size{0, 0};
+    /// KeyDown / KeyUp: the key's name as SDL spells it ("Left", "Right", "Space", "A").
+    std::string key{};
 };
 
 /// One frame's worth of platform events, oldest first.

@@ -404,6 +404,7 @@ struct LineParser {
             return oneOf(0, {"down", "move", "up"}, "mouse down|move|up X Y") && coord(1, "x") && coord(2, "y");
         }
         if (n == "click") return count(1, "click PATH") && parseQaPath(c.words[0].text, c.path, error);
+        if (n == "key") return count(2, "key NAME down|up|press") && oneOf(1, {"down", "up", "press"}, "key NAME down|up|press");
         if (n == "platform") return count(1, "platform desktop|phone") && oneOf(0, {"desktop", "phone", "web"}, "platform desktop|phone");
         if (n == "screen") return count(2, "screen W H") && integer(0, "the width", 1, 16384) && integer(1, "the height", 1, 16384);
         if (n == "language") return count(1, "language CODE");

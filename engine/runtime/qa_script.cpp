@@ -354,6 +354,15 @@ private:
         if (n == "tap" || n == "down" || n == "move" || n == "up" || n == "cancel") return touch(c);
         if (n == "mouse") return mouse(c);
         if (n == "click") return click(c);
+        if (n == "key") {
+            const std::string& name = c.words[0].text;
+            const std::string& phase = c.words[1].text;
+            if (phase != "up") input().keyDown(name);
+            if (phase == "press") engine_->runFrames(1);
+            if (phase != "down") input().keyUp(name);
+            engine_->runFrames(1);
+            return {};
+        }
         if (n == "platform") {
             platform_ = c.words[0].text;
             InputPlatform::set(world(), platform_);

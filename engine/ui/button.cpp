@@ -91,7 +91,7 @@ void Button::update() {
 }
 
 void Button::onDisable() {
-    down_ = inside_ = mouseHover_ = false;
+    down_ = inside_ = mouseHover_ = keyHeld_ = false;
     settle();
     tint_ = targetTint();
     if (Graphic* g = graphic(); g && tint) g->setTint(tint_);

@@ -42,8 +42,10 @@ public:
 
     /// Interactable, and no CanvasGroup above it says otherwise.
     [[nodiscard]] bool isInteractable() const;
-    /// A press is held on it and the pointer is on it.
-    [[nodiscard]] bool isPressed() const { return down_ && inside_; }
+    /// A press is held on it and the pointer is on it, or a key holds it (KeyButton).
+    [[nodiscard]] bool isPressed() const { return (down_ && inside_) || keyHeld_; }
+    /// Shows the button pressed while a key holds it (fires nothing by itself).
+    void setHeldByKey(bool held) { keyHeld_ = held; }
     /// Fires onClick as a click would, if the button is interactable and active.
     void press();
 
@@ -61,6 +63,7 @@ private:
 
     bool down_ = false;
     bool inside_ = false;
+    bool keyHeld_ = false;
     bool mouseHover_ = false;
     Color tint_ = Color::white();
     float scaleK_ = 1.f;

@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/key_button.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_rect.hpp"
@@ -24,6 +25,7 @@ void registerUiTypes(TypeRegistry& registry) {
     registerText(registry);
     registerWorldText(registry);
     registerButton(registry);
+    registerKeyButton(registry);
     registerScrollRect(registry);
     registerAnimator(registry);
 }

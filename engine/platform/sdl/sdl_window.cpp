@@ -157,9 +157,19 @@ void SdlWindow::translate(const SDL_Event& e, PlatformEvents& out) {
             } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
                 pe.type = T::KeyBack;
             } else {
-                return;
+                pe.type = T::KeyDown;
+                pe.key = SDL_GetKeyName(e.key.keysym.sym);
+                if (pe.key.empty()) return;
             }
             break;
+        case SDL_KEYUP: {
+            const SDL_Keycode sym = e.key.keysym.sym;
+            if (sym == SDLK_F11 || sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) return;
+            pe.type = T::KeyUp;
+            pe.key = SDL_GetKeyName(sym);
+            if (pe.key.empty()) return;
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;

@@ -170,5 +170,56 @@ TEST(InputState, PointerFollowsFingerZeroElseTheMouse) {
     EXPECT_EQ(p.position, glm::vec2(300, 300));
 }
 
+TEST(InputState, KeysGoDownAreHeldAndGoUpOneChangeAFrame) {
+    InputState in;
+    in.keyDown("Left");
+    in.keyUp("Left");  // a quick tap within one frame still shows its down
+    in.keyDown("Right");
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyDown("Left"));
+    EXPECT_TRUE(in.getKey("left"));  // letter case does not matter
+    EXPECT_FALSE(in.getKeyUp("Left"));
+    EXPECT_TRUE(in.getKeyDown("Right"));
+    in.beginFrame();
+    EXPECT_FALSE(in.getKeyDown("Left"));
+    EXPECT_TRUE(in.getKeyUp("Left"));
+    EXPECT_FALSE(in.getKey("Left"));
+    EXPECT_FALSE(in.getKeyDown("Right"));
+    EXPECT_TRUE(in.getKey("Right"));
+
+    // A second down while held and an up without a down change nothing.
+    in.keyDown("Right");
+    in.keyUp("Space");
+    in.beginFrame();
+    EXPECT_FALSE(in.getKeyDown("Right"));
+    EXPECT_TRUE(in.getKey("Right"));
+    EXPECT_FALSE(in.getKeyUp("Space"));
+    EXPECT_FALSE(in.getKeyUp("Left"));
+
+    // Losing focus releases what is held, and what was about to go down.
+    PlatformEvents ev;
+    using T = PlatformEvent::Type;
+    PlatformEvent down;
+    down.type = T::KeyDown;
+    down.key = "A";
+    ev.push(down);
+    PlatformEvent lost;
+    lost.type = T::FocusLost;
+    ev.push(lost);
+    in.applyPlatformEvents(ev, 800, 600);
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyUp("Right"));
+    EXPECT_TRUE(in.getKeyDown("A"));
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyUp("A"));
+    EXPECT_FALSE(in.getKey("Right"));
+    EXPECT_FALSE(in.getKey("A"));
+
+    in.keyDown("B");
+    in.reset();
+    in.beginFrame();
+    EXPECT_FALSE(in.getKey("B"));
+}
+
 }  // namespace
 }  // namespace engine

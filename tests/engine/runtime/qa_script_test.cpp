@@ -22,6 +22,7 @@
 #include "engine/runtime/qa_script.hpp"
 #include "engine/settings/settings_store.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/key_button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
@@ -148,6 +149,7 @@ protected:
                 rect->setSizeDelta({200, 100});
                 play->addComponent<Text>()->setText("Go");  // a graphic, so the ray-cast hits it
                 play->addComponent<Button>()->onClick.addListener(button->getComponent<ClickCounter>()->bind(&ClickCounter::Played));
+                play->addComponent<KeyButton>()->key = "Space";
                 GameObject* label = w.createObject("Label", &play->transform());
                 label->addComponent<RectTransform>();
                 label->addComponent<Text>()->setText("Play");
@@ -194,6 +196,8 @@ TEST(QaParseTest, MalformedLinesAreRefusedWithTheirLineNumbers) {
         {"tap 1 1e300", "too far away"},
         {"down x 1 2", "the finger"},
         {"mouse press 1 2", "mouse down|move|up"},
+        {"key Left", "usage: key NAME down|up|press"},
+        {"key Left hold", "usage: key NAME down|up|press"},
         {"platform toaster", "platform desktop|phone"},
         {"screen 0 100", "from 1 to 16384"},
         {"set k int 1.5", "whole number"},
@@ -325,6 +329,23 @@ expect setting:played == 3
     expectAllPassed(r);
     // 0.8 and 0.2 of the screen, as the anchors say.
     EXPECT_EQ(r.at(7)->at("value"), Json::array({640, 120}));
+}
+
+TEST_F(QaScriptTest, KeysPressAButtonOnceEachTimeTheyGoDown) {
+    const ScriptRun r = run(R"(scene Lab
+key Space press
+expect setting:played == 1
+key space down
+expect setting:played == 2
+key Space down
+key Space up
+key Space up
+expect setting:played == 2
+key Return press
+expect setting:played == 2
+)");
+    EXPECT_EQ(r.code, QaPassed);
+    expectAllPassed(r);
 }
 
 TEST_F(QaScriptTest, FailuresAreReportedAndTheScriptGoesOn) {

@@ -106,6 +106,26 @@ TEST_F(SdlWindowTest, TranslatesInputAndDropsMouseEventsMadeFromTouches) {
     e.key.repeat = 1;
     EXPECT_TRUE(translated(e).empty());
 
+    // Other keys go out by name, down and up; their repeats do not.
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_LEFT;
+    out = translated(e);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, T::KeyDown);
+    EXPECT_EQ(out[0].key, "Left");
+    e.key.repeat = 1;
+    EXPECT_TRUE(translated(e).empty());
+    e = {};
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = SDLK_RIGHT;
+    out = translated(e);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, T::KeyUp);
+    EXPECT_EQ(out[0].key, "Right");
+    e.key.keysym.sym = SDLK_ESCAPE;  // Escape is the back key: its release is not a key of its own
+    EXPECT_TRUE(translated(e).empty());
+
     e = {};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(window->sdlWindow());
