@@ -84,7 +84,7 @@ void FadeTransition::forceFadeIn() {
 void FadeTransition::update() {
     if (alpha == 1.f && !isComplete) {
         if (!isLocal) world().dontDestroyOnLoad(&gameObject());
-        if (fadeOutCallback) fadeOutCallback();
+        if (fadeOutCallback.valid()) fadeOutCallback();
         isComplete = true;
     }
     if (alpha == 0.f && isActive) {
@@ -93,7 +93,7 @@ void FadeTransition::update() {
         } else {
             isActive = false;
             gameObject().setActive(false);
-            if (fadeCompleteCallback) fadeCompleteCallback();
+            if (fadeCompleteCallback.valid()) fadeCompleteCallback();
         }
     }
 }
@@ -124,7 +124,7 @@ bool FadeLocalTransition::BeginFade() {
 
 void FadeLocalTransition::update() {
     if (alpha == 1.f && !isFullFade) {
-        if (fadeOutCallback) fadeOutCallback();
+        if (fadeOutCallback.valid()) fadeOutCallback();
         isFullFade = true;
         fadeDir = -1;
     }
@@ -132,7 +132,7 @@ void FadeLocalTransition::update() {
         isActive = false;
         gameObject().setActive(false);
         isFadeComplete = true;
-        if (fadeCompleteCallback) fadeCompleteCallback();
+        if (fadeCompleteCallback.valid()) fadeCompleteCallback();
     }
 }
 
@@ -142,13 +142,14 @@ namespace game {
 namespace {
 template <typename T>
 void drawingFields(engine::TypeBuilder<T>& b) {
-    b.field("fadeOutTexture", &T::fadeOutTexture)
-        .field("color", &T::color)
-        .field("fadeSpeed", &T::fadeSpeed)
-        .field("alpha", &T::alpha)
-        .field("drawDepth", &T::drawDepth)
-        .field("fadeDir", &T::fadeDir)
-        .field("curtain", &T::curtain);
+    // Members of the shared base, named through the derived type.
+    b.template field<std::string>("fadeOutTexture", &T::fadeOutTexture)
+        .template field<engine::Color>("color", &T::color)
+        .template field<float>("fadeSpeed", &T::fadeSpeed)
+        .template field<float>("alpha", &T::alpha)
+        .template field<int>("drawDepth", &T::drawDepth)
+        .template field<int>("fadeDir", &T::fadeDir)
+        .template field<engine::Ref<engine::GameObject>>("curtain", &T::curtain);
 }
 }  // namespace
 
