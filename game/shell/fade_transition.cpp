@@ -99,7 +99,9 @@ void FadeTransition::update() {
 }
 
 void FadeTransition::sceneLoaded(engine::Scene&) {
-    if (!isLocal) fadeDir = -1;
+    // Only a load under a running fade: the notice of the fade's own scene (it goes out after
+    // the scene's objects wake) would otherwise turn every later fade of that scene around.
+    if (!isLocal && isActive) fadeDir = -1;
 }
 
 // ------------------------------------------------------------------ FadeLocalTransition

@@ -134,10 +134,14 @@ void ScrollZoom::centerOn(engine::Transform& item) {
     if (scrollType == ScrollType::Y) to.x = at.x;
     if (scrollRect) scrollRect->stopMovement();
     engine::tween::kill(&list);
+    if (glm::distance(to, at) < 1e-3f) return;  // already there: no slide, no rounding drift
+    // The slide runs in the list's parent space: a panel that is still scaling open around it
+    // must not carry the target away.
+    const engine::Vec3 local = list.parent() ? list.parent()->inverseTransformPoint(to) : to;
     if (animTime != 0) {
-        engine::tween::move(list, to, animTime);
+        engine::tween::localMove(list, local, animTime);
     } else {
-        list.setPosition(to);
+        list.setLocalPosition(local);
     }
 }
 

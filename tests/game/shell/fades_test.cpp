@@ -100,6 +100,25 @@ TEST_F(FadesTest, ASceneChangeUnderAFadeCoversOnceSurvivesTheLoadAndUncoversTheN
     EXPECT_GT(framesUntil([&] { return scene() == "B"; }), 70);
 }
 
+TEST_F(FadesTest, AFadeBuiltWithItsSceneIsNotTurnedAroundByThatScenesLoad) {
+    // Built with the scene, the fade wakes before the scene's "loaded" notice goes out.
+    world().scenes().registerScene("WithFade", [](engine::World& w, engine::Scene&, std::string&) {
+        auto* fade = w.createObject("Fade")->addComponent<FadeTransition>();
+        auto* change = w.createObject("Play")->addComponent<ChangeScene>();
+        change->sceneName = "B";
+        change->hasFadeTransition = true;
+        change->fade = fade;
+        return true;
+    });
+    world().scenes().loadSceneNow("WithFade");
+    frames(2);
+    auto* change = world().find("Play")->getComponent<ChangeScene>();
+    change->button->press();
+    const int n = framesUntil([&] { return scene() == "B"; });
+    EXPECT_GE(n, 74);
+    EXPECT_LE(n, 77);
+}
+
 TEST_F(FadesTest, ALocalFadeWaitsCoveredUntilForcedInAndCanRunAgain) {
     FadeTransition* f = makeFade<FadeTransition>();
     f->isLocal = true;

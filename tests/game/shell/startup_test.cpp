@@ -85,8 +85,16 @@ TEST_F(StartupTest, LoadingLineAt575DotsEvery02AndTheLoadAt625) {
     until(t0 + 6.2f);
     EXPECT_EQ(load->loadOperation(), nullptr);
     EXPECT_EQ(scene(), "Startup");
-    until(t0 + 6.27f);
-    ASSERT_NE(load->loadOperation(), nullptr);
+    // The load is asked for at 6.25 s; the start-up goes with the switch a frame later.
+    engine::Ref<LoadIntro> alive = load;
+    std::shared_ptr<engine::AsyncOperation> op;
+    while (alive && !op && world().time().time() < t0 + 7.f) {
+        frames(1);
+        if (alive) op = alive->loadOperation();
+    }
+    ASSERT_NE(op, nullptr);
+    EXPECT_NEAR(world().time().time() - t0, 6.25f, 0.02f);
+    EXPECT_EQ(scene(), "Startup");
     frames(2);
     EXPECT_EQ(scene(), "Home");
     EXPECT_NE(world().find("HomeRoot"), nullptr);
@@ -144,9 +152,10 @@ TEST_F(StartupTest, TheLogoScreenHandsOverAfterHalfASecond) {
     frames(1);
     const float t0 = world().time().time();
     EXPECT_EQ(screen->changeScene.get(), change);
-    until(t0 + 0.49f);
+    until(t0 + 0.48f);  // the last frame before the half second
     EXPECT_EQ(hidden, 0);
-    until(t0 + 0.5f);
+    frames(1);
+    EXPECT_NEAR(world().time().time() - t0, 0.5f, 1e-3f);
     EXPECT_EQ(hidden, 1);
     frames(1);
     EXPECT_EQ(scene(), "Home");
