@@ -1,11 +1,13 @@
 #include "game/shell/startup.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "engine/anim/video_player.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/settings/settings_store.hpp"
 #include "engine/tween/component_tweens.hpp"
 #include "engine/ui/text.hpp"
@@ -86,8 +88,16 @@ void Intro::EndReached(engine::VideoPlayer&) {
     gameObject().setActive(false);
 }
 
+void ScaleToCover::lateUpdate() {
+    const engine::Camera* camera = engine::Camera::main(world());
+    if (!camera || size.x <= 0 || size.y <= 0) return;
+    const float s = std::max(2.f * camera->orthographicHalfWidth() / size.x, 2.f * camera->orthographicSize / size.y);
+    transform().setLocalScale({s, s, 1});
+}
+
 namespace game {
 void registerStartup(engine::TypeRegistry& registry) {
+    registry.add<ScaleToCover>("ScaleToCover").field("size", &ScaleToCover::size);
     registry.add<LoadIntro>("LoadIntro")
         .field("scene", &LoadIntro::scene)
         .field("LoadingText", &LoadIntro::LoadingText)

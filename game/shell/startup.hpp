@@ -5,6 +5,7 @@
 // load of the home half a second later; the engine switches the moment the load is done.
 #include <memory>
 
+#include "engine/base/math.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/registry.hpp"
@@ -54,6 +55,14 @@ public:
 
 private:
     engine::Sequence changeScene();
+};
+
+/// Scales its object so a picture of `size` world units covers the main camera's whole view
+/// (cropping the longer side), so the intro fills screens from 4:3 to 21:9 without bars.
+class ScaleToCover : public engine::Behaviour {
+public:
+    engine::Vec2 size{19.2f, 10.8f};
+    void lateUpdate() override;
 };
 
 namespace game {
