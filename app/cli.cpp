@@ -320,10 +320,11 @@ int runCli(const std::vector<std::string>& args) {
     };
 
     if (!registerScenes(eng.world().scenes(), error)) return refuse(error);
+    // A scene that fails to load leaves the current one running (the engine logs why); a
+    // headless run still ends with the message and exit code 2, so tools notice.
     std::string failedScene;
     eng.world().scenes().onLoadFailed = [&](const std::string& name, const std::string& message) {
         failedScene = "scene \"" + name + "\" failed to load:\n" + message;
-        eng.requestQuit(2);
     };
     if (o.demo) {
         // The demo is a data scene outside the game's list, so it is registered by hand.
@@ -347,7 +348,7 @@ int runCli(const std::vector<std::string>& args) {
         eng.runFrames(o.frames < 0 ? 600 : o.frames);
         code = eng.exitCode();
     }
-    if (!failedScene.empty()) return refuse(failedScene);
+    if (!failedScene.empty() && !window) return refuse(failedScene);
     if (!o.screenshot.empty() && !render.screenshot(o.screenshot)) {
         std::fprintf(stderr, "wobble: could not write the screenshot %s\n", o.screenshot.c_str());
         return code ? code : 1;

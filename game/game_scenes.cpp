@@ -1,28 +1,15 @@
 #include "game/game_scenes.hpp"
 
-#include "engine/core/world.hpp"
+#include "engine/core/scene.hpp"
 
 namespace game {
-namespace {
-
-/// Start-up: hands over to the home (the intro comes later).
-class StartupLoader : public engine::Behaviour {
-public:
-    void start() override { world().scenes().loadScene(1); }
-};
-
-bool buildStartup(engine::World& w, engine::Scene&, std::string&) {
-    w.createObject("Startup")->addComponent<StartupLoader>();
-    return true;
-}
-
-}  // namespace
 
 void registerGameScenes(engine::SceneManager& scenes) {
+    // Every scene is data now (data/scenes/<Name>.json, the start-up included); the list fixes
+    // their indices: 0 the start-up, 1 the home.
     scenes.setSceneList({"Startup", "Home", "MgPetWhackLandscape", "MgPetDuckLandscape", "MgDinoLandscape",
                          "MgPetPickLandscape", "MgTntLandscape", "MgPrincessClimberPortrait",
                          "MgPrincessLumberJackLandscape"});
-    scenes.registerScene("Startup", buildStartup);
 }
 
 }  // namespace game

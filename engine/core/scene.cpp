@@ -7,13 +7,14 @@
 
 namespace engine {
 
-void SceneManager::registerScene(const std::string& name, SceneBuilder builder) {
+void SceneManager::registerScene(const std::string& name, SceneBuilder builder, SceneCheck check) {
     for (auto& e : entries_)
         if (e.name == name) {
             e.builder = std::move(builder);
+            e.check = std::move(check);
             return;
         }
-    entries_.push_back({name, std::move(builder)});
+    entries_.push_back({name, std::move(builder), std::move(check)});
 }
 
 bool SceneManager::hasScene(std::string_view name) const { return findEntry(name) != nullptr; }
@@ -109,6 +110,20 @@ void SceneManager::endOfFrame() {
 bool SceneManager::switchTo(const Entry& e) {
     const std::string name = e.name;  // the entry may move if a builder registers scenes
     SceneBuilder builder = e.builder;
+    if (e.check) {
+        std::string error;
+        bool ok = false;
+        try {
+            ok = e.check(error);
+        } catch (const std::exception& ex) {
+            error = ex.what();
+        }
+        if (!ok) {
+            // Nothing was torn down yet: the player stays where they were.
+            reportFailure(name, error.empty() ? "scene \"" + name + "\" could not be built" : error);
+            return false;
+        }
+    }
     // The old scenes go completely before the new one is built.
     world_.clearLoadedScenes();
     auto scene = world_.makeScene(name, indexOf(name));
@@ -125,9 +140,7 @@ bool SceneManager::switchTo(const Entry& e) {
     if (!ok) {
         world_.abortBatch();
         world_.clearLoadedScenes();
-        lastError_ = error.empty() ? "scene \"" + name + "\" could not be built" : error;
-        log::error("Scene \"", name, "\" failed to load: ", lastError_);
-        if (onLoadFailed) onLoadFailed(name, lastError_);
+        reportFailure(name, error.empty() ? "scene \"" + name + "\" could not be built" : error);
         return false;
     }
     world_.endBatch();
@@ -135,6 +148,12 @@ bool SceneManager::switchTo(const Entry& e) {
     world_.counters().count("scene:" + name);
     sceneLoaded.invoke(*raw);
     return true;
+}
+
+void SceneManager::reportFailure(const std::string& name, const std::string& error) {
+    lastError_ = error;
+    log::error("Scene \"", name, "\" failed to load: ", lastError_);
+    if (onLoadFailed) onLoadFailed(name, lastError_);
 }
 
 }  // namespace engine

@@ -50,13 +50,17 @@ private:
 /// Builds the objects of a scene into the world; returns false and an error message when the
 /// scene cannot be built (nothing of it is then kept).
 using SceneBuilder = std::function<bool(World&, Scene&, std::string& error)>;
+/// Tells, without touching the running world, whether a scene would build; false with the
+/// message. Run before the old scenes are torn down, so a broken scene leaves them running.
+using SceneCheck = std::function<bool(std::string& error)>;
 
 class SceneManager {
 public:
     explicit SceneManager(World& world) : world_(world) {}
 
-    /// Makes a scene known by name (scene data or code).
-    void registerScene(const std::string& name, SceneBuilder builder);
+    /// Makes a scene known by name (scene data or code). With a check, a switch to the scene
+    /// first asks it and, when it fails, keeps the current scenes (logged, onLoadFailed told).
+    void registerScene(const std::string& name, SceneBuilder builder, SceneCheck check = {});
     [[nodiscard]] bool hasScene(std::string_view name) const;
     /// The scene list: index -> name (index 0 the start-up scene).
     void setSceneList(std::vector<std::string> names);
@@ -89,9 +93,11 @@ private:
     struct Entry {
         std::string name;
         SceneBuilder builder;
+        SceneCheck check;
     };
     const Entry* findEntry(std::string_view name) const;
     bool switchTo(const Entry& e);
+    void reportFailure(const std::string& name, const std::string& error);
 
     World& world_;
     std::vector<Entry> entries_;

@@ -657,9 +657,29 @@ bool SceneLoader::registerScenes(SceneManager& scenes, std::vector<LoadError>& e
                 error += e.text();
             }
             return ok;
-        });
+        }, [this, name](std::string& error) { return checkSceneFile(name, error); });
     }
     return errors.size() == before;
+}
+
+bool SceneLoader::checkSceneFile(const std::string& sceneName, std::string& error) {
+    std::vector<LoadError> errs;
+    World* previous = World::current();
+    {
+        // A dry build, as validation does: components are made and dropped, no game code runs.
+        World scratch;
+        scratch.makeCurrent();
+        scratch.beginBatch();
+        loadSceneFile(scratch, sceneName, errs);
+        scratch.abortBatch();
+        scratch.clear();
+    }
+    if (previous) previous->makeCurrent();
+    for (const auto& e : errs) {
+        if (!error.empty()) error += '\n';
+        error += e.text();
+    }
+    return errs.empty();
 }
 
 std::vector<LoadError> SceneLoader::validateAll() {

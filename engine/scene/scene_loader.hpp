@@ -34,6 +34,9 @@ public:
     /// from the data folder.
     bool loadSceneJson(World& world, const std::string& shownFile, const std::string& text,
                        std::vector<LoadError>& errors);
+    /// Whether the scene file would build, found by a dry build into a scratch world; the
+    /// errors (file, object path, field) joined into `error`. The current world is untouched.
+    bool checkSceneFile(const std::string& sceneName, std::string& error);
     /// Builds a template as a new object tree under `parent` (or at the root).
     GameObject* instantiateTemplate(World& world, const std::string& templateName, Transform* parent,
                                     std::vector<LoadError>& errors);

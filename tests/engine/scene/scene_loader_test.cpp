@@ -2,6 +2,7 @@
 // template instances with overrides, and validation of a whole data folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,53 @@ TEST_F(SceneLoaderTest, SceneIndexRegistersDataScenesOverCodeScenes) {
     dir.write("scenes/index.json", R"({"scenes": ["Startup", "../etc"]})");
     EXPECT_FALSE(loader.registerScenes(world().scenes(), errs));
     EXPECT_NE(errs.back().text().find("scenes/index.json: scenes: expected scene names"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A data scene that is broken by the time it is asked for (a wrong field, or its file gone)
+// leaves the running scene as it was, and the error names the file and the field.
+TEST_F(SceneLoaderTest, BrokenSceneLeavesTheRunningSceneAndNamesFileAndField) {
+    dir.write("scenes/index.json", R"({"scenes": ["Startup", "Home"]})");
+    dir.write("scenes/Startup.json", R"({"objects": [{"name": "Intro", "components": [{"type": "Probe"}]}]})");
+    dir.write("scenes/Home.json", R"({"objects": [{"name": "Room"}]})");
+    std::vector<LoadError> errs;
+    ASSERT_TRUE(loader.registerScenes(world().scenes(), errs));
+    ASSERT_TRUE(world().scenes().loadSceneNow("Startup"));
+    frames(1);
+    Probe* intro = world().find("Intro")->getComponent<Probe>();
+
+    std::vector<std::string> failures;
+    world().scenes().onLoadFailed = [&](const std::string& name, const std::string& message) {
+        failures.push_back(name + ": " + message);
+    };
+    dir.write("scenes/Home.json",
+              R"({"objects": [{"name": "Room", "components": [{"type": "Probe", "speed": "fast"}]}]})");
+    auto op = world().scenes().loadSceneAsync(1);
+    frames(3);
+    EXPECT_TRUE(op->isDone());  // waiting on it never hangs
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("Home: scenes/Home.json: /Room: Probe.speed: expected float"), std::string::npos)
+        << failures[0];
+    ASSERT_NE(world().find("Intro"), nullptr);
+    EXPECT_EQ(world().find("Intro")->getComponent<Probe>(), intro);  // the same scene, never rebuilt
+    EXPECT_EQ(world().scenes().activeScene()->name(), "Startup");
+
+    std::filesystem::remove(dir.path() / "scenes" / "Home.json");
+    EXPECT_TRUE(world().scenes().loadScene("Home"));  // still listed: the failure comes at the switch
+    frames(1);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[1].find("scenes/Home.json"), std::string::npos) << failures[1];
+    EXPECT_EQ(world().find("Intro")->getComponent<Probe>(), intro);
+
+    dir.write("scenes/Home.json", R"({"objects": [{"name": "Room"}]})");
+    world().scenes().loadScene("Home");
+    frames(1);
+    EXPECT_EQ(world().scenes().activeScene()->name(), "Home");
+    EXPECT_NE(world().find("Room"), nullptr);
+    EXPECT_EQ(failures.size(), 2u);
 }
 
 }  // namespace
