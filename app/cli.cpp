@@ -25,7 +25,9 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/settings/settings_store.hpp"
 #include "game/game_scenes.hpp"
+#include "game/game_start.hpp"
 #include "game/game_types.hpp"
+#include "game/localisation/table_check.hpp"
 
 namespace wobble {
 namespace {
@@ -41,6 +43,7 @@ constexpr const char* kHelp =
     "  --seed S              seed of the random source (default 1)\n"
     "  --settings PATH       settings file (default: the user's data folder)\n"
     "  --screenshot PATH     write a PNG of the last frame\n"
+    "  --language CODE       the device language to report (two letters, e.g. es)\n"
     "  --demo                the programmer's demo of the engine (sprites, text, UI)\n"
     "  --script FILE         run a QA script headless (docs/qa-scripts.md); exit 1 when an\n"
     "                        expectation fails, 2 when the script is malformed\n"
@@ -55,6 +58,7 @@ struct Options {
     std::string settings;
     std::string screenshot;
     std::string script;
+    std::string language;
     bool demo = false;
 };
 
@@ -89,7 +93,11 @@ bool registerScenes(engine::SceneManager& scenes, std::string& error) {
 /// The needs as scripts name them (their settings names) and the static fields that hold them.
 engine::QaGameHooks qaHooks() {
     engine::QaGameHooks hooks;
-    hooks.setup = [](engine::Engine& eng, std::string& error) { return registerScenes(eng.world().scenes(), error); };
+    hooks.setup = [](engine::Engine& eng, std::string& error) {
+        if (!registerScenes(eng.world().scenes(), error)) return false;
+        game::startGame(eng.world());
+        return true;
+    };
     // The happiness field is spelled with one "s" in the game.
     hooks.needs = {{"food", "Pet.food"},
                    {"health", "Pet.health"},
@@ -105,6 +113,8 @@ int runValidate() {
     engine::SceneLoader& loader = engine::defaultSceneLoader();
     std::vector<engine::LoadError> errors = loader.validateAll();
     for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
+    const std::vector<std::string> tableErrors = game::validateLocalisationTables(WOBBLE_DATA_DIR);
+    for (const auto& e : tableErrors) std::printf("%s\n", e.c_str());
     // Scenes in the list that nothing builds are not errors yet (the minigames come later),
     // but they would fail when loaded: say so.
     int missing = 0;
@@ -121,8 +131,8 @@ int runValidate() {
                 ++missing;
             }
     }
-    std::printf("validate: %zu error(s), %d scene(s) without data\n", errors.size(), missing);
-    return errors.empty() ? 0 : 1;
+    std::printf("validate: %zu error(s), %d scene(s) without data\n", errors.size() + tableErrors.size(), missing);
+    return errors.empty() && tableErrors.empty() ? 0 : 1;
 }
 
 int runScript(const Options& o) {
@@ -239,6 +249,8 @@ int runCli(const std::vector<std::string>& args) {
             if (!value(o.settings)) return fail("--settings needs a path");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a path");
+        } else if (a == "--language") {
+            if (!value(o.language)) return fail("--language needs a code");
         } else if (a == "--script") {
             if (!value(o.script)) return fail("--script needs a file");
         } else {
@@ -275,7 +287,9 @@ int runCli(const std::vector<std::string>& args) {
     // The device the game asks for vibration, language and pages; headless runs open no pages.
     engine::DesktopDeviceOptions device;
     device.allowOpenUrl = window != nullptr;
-    eng.world().setService<engine::DeviceServices>(std::make_shared<engine::DesktopDeviceServices>(device));
+    auto deviceServices = std::make_shared<engine::DesktopDeviceServices>(device);
+    if (!o.language.empty()) deviceServices->setLanguageOverride(o.language);
+    eng.world().setService<engine::DeviceServices>(deviceServices);
     engine::RenderService& render = engine::RenderService::of(eng.world());
     if (window) {
         const glm::ivec2 out = window->outputSize();
@@ -291,6 +305,7 @@ int runCli(const std::vector<std::string>& args) {
     };
 
     if (!registerScenes(eng.world().scenes(), error)) return refuse(error);
+    game::startGame(eng.world());
     std::string failedScene;
     eng.world().scenes().onLoadFailed = [&](const std::string& name, const std::string& message) {
         failedScene = "scene \"" + name + "\" failed to load:\n" + message;

@@ -15,6 +15,7 @@
 #include "game/home/lab/lab_types.hpp"
 #include "game/home/bathroom/bathroom_types.hpp"
 #include "game/home/pet/pet.hpp"
+#include "game/parental/parental_control.hpp"
 #include "game/shell/shell_types.hpp"
 
 namespace game {
@@ -36,5 +37,6 @@ void registerGameTypes() {
     registerShell(r);
     registerMinigameCommon(r);
     registerWhack(r);  // after the pool and the coin base it derives from
+    registerLocalisationAndGate(r);
 }
 }  // namespace game
