@@ -1,5 +1,7 @@
 #include "game/parental/parental_control.hpp"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/game_object.hpp"
@@ -96,6 +98,20 @@ void ParentalControl::pressKeyUnlockPanel(int key) {
     playKeyClick();
 }
 
+void ParentalControl::setQuestion(int first, int second, int third) {
+    ensureCandidates();
+    const int wanted[3] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        const auto it = std::find(passBlockPanel.begin() + i, passBlockPanel.end(), wanted[i]);
+        if (it == passBlockPanel.end()) {
+            engine::log::warning("parental gate: ", wanted[i], " is not a candidate digit");
+            return;
+        }
+        std::iter_swap(passBlockPanel.begin() + i, it);
+    }
+    updateQuestionBlockModal(passBlockPanel);
+}
+
 void ParentalControl::closeUnlockPanel() {
     const ParentalControlCallback callback = onCloseControlCallback;
     callback();
@@ -170,7 +186,8 @@ void registerParentalGate(engine::TypeRegistry& registry) {
         .op("openUnlockPanel", &P::openUnlockPanel)
         .op("pressKeyUnlockPanel", &P::pressKeyUnlockPanel)
         .op("closeUnlockPanel", &P::closeUnlockPanel)
-        .op("showSuccessPassBlockModal", &P::showSuccessPassBlockModal);
+        .op("showSuccessPassBlockModal", &P::showSuccessPassBlockModal)
+        .op("setQuestion", &P::setQuestion);
     using G = Model::ParentalGuard;
     registry.add<G>("ParentalGuard")
         .field("gate", &G::gate)

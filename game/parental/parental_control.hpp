@@ -61,6 +61,9 @@ public:
     void addCompleteCallback(ParentalControlCallback cb) { onUnlockControlCallback = std::move(cb); }
     void addCloseCallback(ParentalControlCallback cb) { onCloseControlCallback = std::move(cb); }
     void addSecretAction(SecretAction action) { secretActions.push_back(std::move(action)); }
+    /// Puts these three digits first in the candidates and shows them (QA scripts and tests; the
+    /// game always asks a shuffled question).
+    void setQuestion(int first, int second, int third);
 
 private:
     void ensureCandidates();
