@@ -3,6 +3,7 @@
 # for a bounded time. A crash leaves its input in build/fuzz/crashes/<target>/ and fails the run.
 #   tools/fuzz.sh            every target, 60 s each
 #   tools/fuzz.sh 10 qa      only the QA script parser, 10 s
+#   tools/fuzz.sh 10 text    only the text, strings and voice-clip tables, 10 s
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -12,7 +13,7 @@ CC=clang CXX=clang++ cmake -S tools/fuzz -B build/fuzz -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build/fuzz -j"$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 status=0
-for target in scene qa; do
+for target in scene qa text; do
   [ -n "$only" ] && [ "$only" != "$target" ] && continue
   corpus="build/fuzz/corpus/$target"
   crashes="build/fuzz/crashes/$target"

@@ -3,17 +3,12 @@
 namespace Model {
 
 bool JsonReader::parse(std::string_view text, nlohmann::json& out) {
-    out = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (out.is_discarded()) {
-        // Parse again with exceptions only to learn where it broke (byte offset).
-        try {
-            const nlohmann::json again = nlohmann::json::parse(text.begin(), text.end());
-            (void)again;
-        } catch (const nlohmann::json::parse_error& e) {
-            error(std::string("malformed JSON: ") + e.what());
-            return false;
-        }
-        error("malformed JSON");
+    // Parsed with exceptions so the message says where it broke; a number too large for a double
+    // is an error of its own kind, so every kind of the library's errors is caught.
+    try {
+        out = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& e) {
+        error(std::string("malformed JSON: ") + e.what());
         return false;
     }
     if (!out.is_object()) {

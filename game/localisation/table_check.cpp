@@ -67,8 +67,12 @@ std::vector<std::string> validateLocalisationTables(const std::filesystem::path&
             for (const auto& entry : std::filesystem::directory_iterator(dataDir / folder, ec)) {
                 if (entry.path().extension() != ".json") continue;
                 std::ifstream in(entry.path());
-                const auto doc = nlohmann::json::parse(in, nullptr, false);
-                if (doc.is_discarded()) continue;  // the scene loader reports it
+                nlohmann::json doc;
+                try {
+                    doc = nlohmann::json::parse(in);
+                } catch (const nlohmann::json::exception&) {
+                    continue;  // the scene loader reports it
+                }
                 std::set<std::string> ids;
                 collectLabelIds(doc, ids);
                 for (const auto& id : ids)

@@ -79,6 +79,10 @@ TEST_F(MultilanguageStringsTest, WrongKindsAreReportedWithTheirPlaceAndSkipped) 
     EXPECT_FALSE(Model::readJsonTable("{\"laguages\": [", "s.json", frame, errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("s.json: malformed JSON"), std::string::npos);
+    // A number too large for a double is refused like any other malformed text.
+    errors.clear();
+    EXPECT_FALSE(Model::readJsonTable(R"({"name": 4e99999})", "s.json", frame, errors));
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(MultilanguageStringsTest, VoiceClipsComeFromTheLanguageFolders) {
