@@ -14,6 +14,34 @@ long lineOf(std::string_view text, std::ptrdiff_t offset) {
     return 1 + static_cast<long>(std::count(text.begin(), end, '\n'));
 }
 
+/// "<languages>/<language> 1/<soon>": where the parser was when it stopped (the last element that
+/// opened before the error), so a report names the element and not only the line.
+std::string elementAt(pugi::xml_document& doc, std::ptrdiff_t offset) {
+    pugi::xml_node last;
+    struct Walker : pugi::xml_tree_walker {
+        std::ptrdiff_t offset;
+        pugi::xml_node* last;
+        bool for_each(pugi::xml_node& n) override {
+            if (n.type() == pugi::node_element && n.offset_debug() <= offset) *last = n;
+            return true;
+        }
+    } walker;
+    walker.offset = offset;
+    walker.last = &last;
+    doc.traverse(walker);
+    std::string path;
+    for (pugi::xml_node n = last; n && n.type() == pugi::node_element; n = n.parent()) {
+        std::string part = "<" + std::string(n.name()) + ">";
+        if (std::string_view(n.name()) == "language" && n.parent()) {
+            int index = 0;
+            for (pugi::xml_node b = n.previous_sibling("language"); b; b = b.previous_sibling("language")) ++index;
+            part += " " + std::to_string(index);
+        }
+        path = path.empty() ? part : part + "/" + path;
+    }
+    return path;
+}
+
 }  // namespace
 
 TextTable parseTextTable(std::string_view xml, std::string_view where) {
@@ -24,7 +52,10 @@ TextTable parseTextTable(std::string_view xml, std::string_view where) {
     pugi::xml_document doc;
     // The buffer is copied, so the view may be of any text; a parse error keeps the part read before it.
     const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) report(parsed.offset, std::string("malformed XML: ") + parsed.description());
+    if (!parsed) {
+        const std::string where = elementAt(doc, parsed.offset);
+        report(parsed.offset, std::string("malformed XML: ") + parsed.description() + (where.empty() ? "" : " in " + where));
+    }
 
     const pugi::xml_node root = doc.document_element();
     if (!root) {

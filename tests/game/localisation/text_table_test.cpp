@@ -32,8 +32,8 @@ TEST(TextTable, FaultsNameTheFileLineAndElement) {
     const Case cases[] = {
         {"<languages>\n<language>\n<a>1</a>\n<a>2</a></language></languages>",
          "t.xml:4: <language> 0, <a>: duplicate text id; the first one is kept", 1},
-        {"<languages><language><a>1</a></language>\n<language><a>2</b></language></languages>", "t.xml:2: malformed XML",
-         2},
+        {"<languages><language><a>1</a></language>\n<language><a>2</b></language></languages>",
+         "t.xml:2: malformed XML: Start-end tags mismatch in <languages>/<language> 1/<a>", 2},
         {"<texts><language><a>1</a></language></texts>", "t.xml:1: the root element is <texts>, expected <languages>", 1},
         {"<languages>\n<lang><a>1</a></lang></languages>", "t.xml:2: <lang> inside <languages>, expected <language>", 0},
         {"<languages><language><a>x<b/></a></language></languages>", "<a>: a text holds elements", 1},
