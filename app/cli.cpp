@@ -26,7 +26,9 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/settings/settings_store.hpp"
 #include "game/game_scenes.hpp"
+#include "game/game_start.hpp"
 #include "game/game_types.hpp"
+#include "game/localisation/table_check.hpp"
 
 namespace wobble {
 namespace {
@@ -43,6 +45,7 @@ constexpr const char* kHelp =
     "  --seed S              seed of the random source (default 1)\n"
     "  --settings PATH       settings file (default: the user's data folder)\n"
     "  --screenshot PATH     write a PNG of the last frame\n"
+    "  --language CODE       the device language to report (two letters, e.g. es)\n"
     "  --demo                the programmer's demo of the engine (sprites, text, UI)\n"
     "  --script FILE         run a QA script headless (docs/qa-scripts.md); exit 1 when an\n"
     "                        expectation fails, 2 when the script is malformed\n"
@@ -60,6 +63,7 @@ struct Options {
     std::string screenshot;
     std::string script;
     double monkeySeconds = -1;
+    std::string language;
     bool demo = false;
 };
 
@@ -94,7 +98,11 @@ bool registerScenes(engine::SceneManager& scenes, std::string& error) {
 /// The needs as scripts name them (their settings names) and the static fields that hold them.
 engine::QaGameHooks qaHooks() {
     engine::QaGameHooks hooks;
-    hooks.setup = [](engine::Engine& eng, std::string& error) { return registerScenes(eng.world().scenes(), error); };
+    hooks.setup = [](engine::Engine& eng, std::string& error) {
+        if (!registerScenes(eng.world().scenes(), error)) return false;
+        game::startGame(eng.world());
+        return true;
+    };
     // The happiness field is spelled with one "s" in the game.
     hooks.needs = {{"food", "Pet.food"},
                    {"health", "Pet.health"},
@@ -112,6 +120,8 @@ int runValidate() {
     engine::SceneLoader& loader = engine::defaultSceneLoader();
     std::vector<engine::LoadError> errors = loader.validateAll();
     for (const auto& e : errors) std::printf("%s\n", e.text().c_str());
+    const std::vector<std::string> tableErrors = game::validateLocalisationTables(WOBBLE_DATA_DIR);
+    for (const auto& e : tableErrors) std::printf("%s\n", e.c_str());
     // Scenes in the list that nothing builds are not errors yet (the minigames come later),
     // but they would fail when loaded: say so.
     int missing = 0;
@@ -128,8 +138,8 @@ int runValidate() {
                 ++missing;
             }
     }
-    std::printf("validate: %zu error(s), %d scene(s) without data\n", errors.size(), missing);
-    return errors.empty() ? 0 : 1;
+    std::printf("validate: %zu error(s), %d scene(s) without data\n", errors.size() + tableErrors.size(), missing);
+    return errors.empty() && tableErrors.empty() ? 0 : 1;
 }
 
 int runScript(const Options& o) {
@@ -263,6 +273,8 @@ int runCli(const std::vector<std::string>& args) {
         } else if (a == "--monkey") {
             if (!value(v) || !parseInt(v, n) || n < 0 || n > 24 * 3600) return fail("--monkey needs a number of seconds");
             o.monkeySeconds = static_cast<double>(n);
+        } else if (a == "--language") {
+            if (!value(o.language)) return fail("--language needs a code");
         } else if (a == "--script") {
             if (!value(o.script)) return fail("--script needs a file");
         } else {
@@ -304,7 +316,9 @@ int runCli(const std::vector<std::string>& args) {
     // The device the game asks for vibration, language and pages; headless runs open no pages.
     engine::DesktopDeviceOptions device;
     device.allowOpenUrl = window != nullptr;
-    eng.world().setService<engine::DeviceServices>(std::make_shared<engine::DesktopDeviceServices>(device));
+    auto deviceServices = std::make_shared<engine::DesktopDeviceServices>(device);
+    if (!o.language.empty()) deviceServices->setLanguageOverride(o.language);
+    eng.world().setService<engine::DeviceServices>(deviceServices);
     engine::RenderService& render = engine::RenderService::of(eng.world());
     if (window) {
         const glm::ivec2 out = window->outputSize();
@@ -320,6 +334,7 @@ int runCli(const std::vector<std::string>& args) {
     };
 
     if (!registerScenes(eng.world().scenes(), error)) return refuse(error);
+    game::startGame(eng.world());
     // A scene that fails to load leaves the current one running (the engine logs why); a
     // headless run still ends with the message and exit code 2, so tools notice.
     std::string failedScene;

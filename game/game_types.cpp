@@ -22,6 +22,7 @@
 #include "game/home/lab/lab_types.hpp"
 #include "game/home/bathroom/bathroom_types.hpp"
 #include "game/home/pet/pet.hpp"
+#include "game/parental/parental_control.hpp"
 #include "game/shell/shell_types.hpp"
 
 namespace game {
@@ -50,5 +51,6 @@ void registerGameTypes() {
     registerDinoGame(r);
     registerPick(r);   // after the receiver and the coin base it derives from
     registerLumberjack(r);
+    registerLocalisationAndGate(r);
 }
 }  // namespace game

@@ -4,6 +4,7 @@
 # <folder>/crashes/<target>/ and fails the run.
 #   tools/fuzz.sh            every target, 60 s each
 #   tools/fuzz.sh 10 qa      only the QA script parser, 10 s
+#   tools/fuzz.sh 10 text    only the text, strings and voice-clip tables, 10 s
 # WOBBLE_FUZZ_DIR picks the folder (default ~/.cache/wobble-fuzz); the corpus grows there
 # from run to run.
 set -euo pipefail
