@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/math.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/world.hpp"
@@ -40,7 +41,7 @@ void GameControllerPrincessClimber::awake() {
     TouchHandlerExtended::Init();
     if (TouchHandlerExtended* d = TouchHandlerExtended::instance.get()) d->setTouchHandlerInterface(this);
     CurrentPosition = positionOf(InitalPos);
-    countCoins = world().settings().getInt(COIN, 0);
+    countCoins = std::max(0, world().settings().getInt(COIN, 0));  // a damaged negative balance reads as empty
     ShowCoins();
 }
 
@@ -171,7 +172,7 @@ void GameControllerPrincessClimber::ShowCoins() {
 }
 
 void GameControllerPrincessClimber::GetCoin() {
-    ++countCoins;
+    countCoins = engine::saturatingAdd(countCoins, 1);  // a full wallet stays full
     ShowCoins();
     world().settings().setInt(COIN, countCoins);
     // A little pulse, so a child sees where the coin went.

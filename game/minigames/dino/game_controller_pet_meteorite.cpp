@@ -1,7 +1,9 @@
 #include "game/minigames/dino/game_controller_pet_meteorite.hpp"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/base/math.hpp"
 #include "engine/anim/particle_system.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/game_object.hpp"
@@ -30,7 +32,7 @@ void GameControllerPetMeteorite::start() {
         touchHandler->touchEnded += bind(&GameControllerPetMeteorite::touchRelease);
         touchHandler->touchStationary += bind(&GameControllerPetMeteorite::touchDirection);
     }
-    coinsCount = world().settings().getInt(COIN_KEY, 0);
+    coinsCount = std::max(0, world().settings().getInt(COIN_KEY, 0));  // a damaged negative balance reads as empty
     showCoins();
 }
 
@@ -145,7 +147,7 @@ void GameControllerPetMeteorite::showCoins() {
 }
 
 void GameControllerPetMeteorite::GetCoin() {
-    ++coinsCount;
+    coinsCount = engine::saturatingAdd(coinsCount, 1);  // a full wallet stays full
     world().settings().setInt(COIN_KEY, coinsCount);
     showCoins();
     auto* counter = dynamic_cast<engine::Component*>(textCountCoins.get());

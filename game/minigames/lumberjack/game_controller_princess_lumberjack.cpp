@@ -1,7 +1,9 @@
 #include "game/minigames/lumberjack/game_controller_princess_lumberjack.hpp"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/base/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/world.hpp"
 #include "engine/settings/settings_store.hpp"
@@ -19,7 +21,7 @@ void GameControllerPrincessLumberjack::awake() {
     instace = this;
     TouchHandlerExtended::Init();
     pool = world().findObjectOfType<ObjectPooling>();
-    currentCoins = world().settings().getInt(KEY_COIN, 0);
+    currentCoins = std::max(0, world().settings().getInt(KEY_COIN, 0));  // a damaged negative balance reads as empty
     ShowCoins();
 }
 
@@ -42,7 +44,7 @@ void GameControllerPrincessLumberjack::ShowCoins() {
 }
 
 void GameControllerPrincessLumberjack::GetCoin() {
-    ++currentCoins;
+    currentCoins = engine::saturatingAdd(currentCoins, 1);  // a full wallet stays full
     world().settings().setInt(KEY_COIN, currentCoins);
     ShowCoins();
     // The counter answers each coin with a little pulse.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/base/math.hpp"
 #include "engine/anim/particle_system.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/registry.hpp"
@@ -73,7 +74,7 @@ void Tree::NextTrunk() {
 }
 
 engine::Sequence Tree::MoveTrunks() {
-    ++score;
+    score = engine::saturatingAdd(score, 1);
     co_await engine::wait(0.1f);
     if (trunksParent)
         for (int i = 0; i < trunksParent->childCount(); ++i) {

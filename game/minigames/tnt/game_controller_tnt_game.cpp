@@ -1,5 +1,8 @@
 #include "game/minigames/tnt/game_controller_tnt_game.hpp"
 
+#include <algorithm>
+
+#include "engine/base/math.hpp"
 #include "engine/anim/particle_system.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/game_object.hpp"
@@ -21,7 +24,7 @@ void GameControllerTntGame::awake() {
     instace = this;
     TouchHandlerExtended::Init();
     pool = gameObject().getComponent<ObjectPooling>();
-    coinsCount = world().settings().getInt(COIN_KEY, 0);
+    coinsCount = std::max(0, world().settings().getInt(COIN_KEY, 0));  // a damaged negative balance reads as empty
     coinsCountPerGame = 0;
     ShowCoins();
 }
@@ -35,8 +38,8 @@ void GameControllerTntGame::ShowCoins() {
 }
 
 void GameControllerTntGame::GetCoin() {
-    ++coinsCount;
-    ++coinsCountPerGame;
+    coinsCount = engine::saturatingAdd(coinsCount, 1);  // a full wallet stays full
+    coinsCountPerGame = engine::saturatingAdd(coinsCountPerGame, 1);
     world().settings().setInt(COIN_KEY, coinsCount);
     ShowCoins();
     auto* counter = dynamic_cast<engine::Component*>(textCountCoins.get());
