@@ -23,6 +23,7 @@
 #include "game/home/bathroom/bathroom_types.hpp"
 #include "game/home/pet/pet.hpp"
 #include "game/parental/parental_control.hpp"
+#include "game/services/ads_types.hpp"
 #include "game/shell/shell_types.hpp"
 
 namespace game {
@@ -52,5 +53,6 @@ void registerGameTypes() {
     registerPick(r);   // after the receiver and the coin base it derives from
     registerLumberjack(r);
     registerLocalisationAndGate(r);
+    registerAds(r);
 }
 }  // namespace game
