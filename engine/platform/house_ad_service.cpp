@@ -52,7 +52,7 @@ void HouseAdService::advance(float realSeconds) {
     for (auto& [id, slot] : ads_) {
         if (!slot.pending) continue;
         slot.remaining -= realSeconds;
-        if (slot.remaining > 0) continue;
+        if (slot.remaining > 1e-5f) continue;  // steps of a frame rarely add up exactly
         slot.pending = false;
         // A draw for every load, so a rate of 0 or 1 is exact and others repeat with the seed.
         const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(random_);

@@ -175,8 +175,8 @@ void PlumwickAds::adjustMoreAppsButton(int position) {
 }
 
 void PlumwickAds::openFirebaseAdmob() {
-    ParentalControl* g = gate.get();
-    if (!g) g = world().findObjectOfType<ParentalControl>(/*includeInactive=*/true);
+    Model::ParentalControl* g = gate.get();
+    if (!g) g = world().findObjectOfType<Model::ParentalControl>(/*includeInactive=*/true);
     if (!g) {
         engine::log::warning("PlumwickAds: no parental gate in the scene; the outside page stays shut");
         return;

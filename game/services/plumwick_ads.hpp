@@ -16,7 +16,9 @@
 namespace engine {
 class UiImage;
 }
+namespace Model {
 class ParentalControl;
+}
 
 class PlumwickAds : public engine::Behaviour {
 public:
@@ -41,7 +43,7 @@ public:
     /// The corner the scene puts the button in.
     PANEL_POSITION panelPosition = PANEL_POSITION::BOTTOM_LEFT;
     /// The gate in front of the outside page.
-    engine::Ref<ParentalControl> gate;
+    engine::Ref<Model::ParentalControl> gate;
 
     // Run-time state
     engine::Vec3 handOutPosition{0, 0, 0};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/assets.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/device_services.hpp"
