@@ -7,6 +7,7 @@
 #include "engine/settings/settings_store.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_image.hpp"
+#include "game/audio/audio_manager.hpp"
 #include "game/audio/music_manager.hpp"
 #include "game/services/admob_ads.hpp"
 #include "game/services/game_data.hpp"
@@ -25,6 +26,10 @@ engine::AdRequest buildRequest() {
 
 void setActive(const engine::Ref<engine::GameObject>& g, bool on) {
     if (g && g->activeSelf() != on) g->setActive(on);
+}
+
+void play(const char* tag) {
+    if (AudioManager* a = AudioManager::instance.get()) a->PlayClip(tag, 1.f, 1.f);
 }
 
 }  // namespace
@@ -74,7 +79,10 @@ void GoogleAdMobController::update() {
     s.runOnMainThread();
     if (showingFullScreen) {
         fullScreenTime += world().time().unscaledDeltaTime();
-        if (fullScreenTime >= closeButtonDelay) setActive(closeButton, true);
+        if (fullScreenTime >= closeButtonDelay && closeButton && !closeButton->activeSelf()) {
+            setActive(closeButton, true);
+            play("pop");
+        }
     }
     refreshBanner();
     if (!pendingScene.empty() && !showingFullScreen) {
@@ -174,6 +182,7 @@ void GoogleAdMobController::showFullScreen(engine::AdId ad) {
         m->sound->setMute(true);
         mutedMusic_ = true;
     }
+    play("panel-in");
     ads().show(ad);
     world().counters().count(ad == appOpenAd ? "ad:app_open" : "ad:interstitial");
 }
@@ -188,12 +197,15 @@ void GoogleAdMobController::CloseFullScreenAd() {
     if (t.timeScale() == 0) t.setTimeScale(timeScaleBefore_);
     if (MusicManager* m = MusicManager::instance.get(); mutedMusic_ && m && m->sound) m->sound->setMute(musicMutedBefore_);
     mutedMusic_ = false;
+    play("close-ui");
     ads().close(ad);
 }
 
 void GoogleAdMobController::TapBanner() {
     const engine::AdCreative* card = bannerView ? ads().creative(bannerView) : nullptr;
-    if (card) pendingScene = card->target;
+    if (!card) return;
+    play("click");
+    pendingScene = card->target;
 }
 
 void GoogleAdMobController::TapFullScreenAd() {
