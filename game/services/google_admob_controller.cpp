@@ -85,16 +85,7 @@ void GoogleAdMobController::update() {
         }
     }
     refreshBanner();
-    if (!pendingScene.empty() && !showingFullScreen) {
-        GameLoadingScreen* curtain = GameLoadingScreen::myGameLoadingScreen.get();
-        if (!curtain) {
-            pendingScene.clear();
-        } else if (!curtain->onTransition) {
-            const std::string scene = std::move(pendingScene);
-            pendingScene.clear();
-            curtain->doTransitionToMg(scene);
-        }
-    }
+    if (!pendingScene.empty() && !showingFullScreen) startPendingScene();
 }
 
 void GoogleAdMobController::applyFailureRate() {
@@ -201,11 +192,30 @@ void GoogleAdMobController::CloseFullScreenAd() {
     ads().close(ad);
 }
 
+void GoogleAdMobController::startPendingScene() {
+    GameLoadingScreen* curtain = GameLoadingScreen::myGameLoadingScreen.get();
+    if (!curtain) {
+        pendingScene.clear();
+        return;
+    }
+    if (curtain->onTransition) return;
+    // From a minigame the way goes through the home, so the stay still counts for the pet's needs
+    // (and for the interstitial cadence) as any return does; the card's game follows from there.
+    if (house_ads::inMinigame(world())) {
+        curtain->doTransitionToMain();
+        return;
+    }
+    const std::string scene = std::move(pendingScene);
+    pendingScene.clear();
+    curtain->doTransitionToMg(scene);
+}
+
 void GoogleAdMobController::TapBanner() {
     const engine::AdCreative* card = bannerView ? ads().creative(bannerView) : nullptr;
     if (!card) return;
     play("click");
     pendingScene = card->target;
+    startPendingScene();
 }
 
 void GoogleAdMobController::TapFullScreenAd() {

@@ -50,7 +50,7 @@ public:
     engine::AdId showingFullScreen = 0;
     /// Real seconds the full-screen ad has been up.
     float fullScreenTime = 0;
-    /// A minigame a tapped card asked for, started once the curtain is free.
+    /// A minigame a tapped card asked for, started once the curtain is free and the home is up.
     std::string pendingScene;
     int bannerRetries = 0;
     int interstitialRetries = 0;
@@ -78,6 +78,8 @@ private:
     engine::Sequence RetryBanner();
     engine::Sequence RetryInterstitial();
     void showFullScreen(engine::AdId ad);
+    /// Starts the minigame a card asked for once the curtain is free (by way of the home).
+    void startPendingScene();
     void refreshBanner();
     void applyFailureRate();
     engine::AdService& ads();
