@@ -9,6 +9,7 @@
 #include "engine/ui/ui_image.hpp"
 #include "game/audio/audio_manager.hpp"
 #include "game/audio/music_manager.hpp"
+#include "game/interaction/touch_handler.hpp"
 #include "game/services/admob_ads.hpp"
 #include "game/services/game_data.hpp"
 #include "game/services/house_ads.hpp"
@@ -173,6 +174,13 @@ void GoogleAdMobController::showFullScreen(engine::AdId ad) {
         m->sound->setMute(true);
         mutedMusic_ = true;
     }
+    // Touches under the card must not play the game: the global dispatcher's receivers (food,
+    // tools, touchables) ignore the UI, so it is switched off as the home does under its panels.
+    heldTouches_ = TouchHandlerExtended::instance;
+    if (heldTouches_) {
+        touchesBefore_ = heldTouches_->active;
+        heldTouches_->active = false;
+    }
     play("panel-in");
     ads().show(ad);
     world().counters().count(ad == appOpenAd ? "ad:app_open" : "ad:interstitial");
@@ -188,6 +196,8 @@ void GoogleAdMobController::CloseFullScreenAd() {
     if (t.timeScale() == 0) t.setTimeScale(timeScaleBefore_);
     if (MusicManager* m = MusicManager::instance.get(); mutedMusic_ && m && m->sound) m->sound->setMute(musicMutedBefore_);
     mutedMusic_ = false;
+    if (heldTouches_) heldTouches_->active = touchesBefore_;
+    heldTouches_ = nullptr;
     play("close-ui");
     ads().close(ad);
 }

@@ -19,6 +19,7 @@ namespace engine {
 class Text;
 class UiImage;
 }  // namespace engine
+class TouchHandlerExtended;
 
 class GoogleAdMobController : public engine::Behaviour, public TransitionAds {
 public:
@@ -90,6 +91,9 @@ private:
     bool musicMutedBefore_ = false;
     bool mutedMusic_ = false;
     int listener_ = 0;
+    /// The global touch dispatcher, switched off under the full-screen card, and its earlier state.
+    engine::Ref<TouchHandlerExtended> heldTouches_;
+    bool touchesBefore_ = true;
     engine::AdId bannerShown_ = 0;
 };
 

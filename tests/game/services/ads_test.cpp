@@ -19,6 +19,7 @@
 #include "engine/settings/settings_store.hpp"
 #include "game/audio/music_manager.hpp"
 #include "game/game_types.hpp"
+#include "game/interaction/touch_handler.hpp"
 #include "game/services/game_data.hpp"
 #include "game/services/google_admob_controller.hpp"
 #include "game/services/house_ads.hpp"
@@ -124,11 +125,15 @@ TEST_F(AdClientTest, InterstitialPausesGameAndMusicUntilItsCloseButtonIsUsed) {
     musicObject->addComponent<engine::AudioSource>();
     musicObject->addComponent<MusicManager>();
     GoogleAdMobController* ads = makeClient("MgTestLandscape");
+    TouchHandlerExtended::Init();
+    TouchHandlerExtended* touches = TouchHandlerExtended::instance.get();
+    ASSERT_NE(touches, nullptr);
     world().time().setTimeScale(0.5f);
     ads->ShowInterstitialAd();
     ASSERT_NE(ads->showingFullScreen, 0);
     EXPECT_EQ(world().time().timeScale(), 0.f);
     EXPECT_TRUE(MusicManager::instance->sound->mute());
+    EXPECT_FALSE(touches->active) << "touches under the card do not reach the game";
     const double gameTime = world().time().time();
     frames(30);
     EXPECT_FALSE(ads->closeButton->activeSelf()) << "the close button waits a moment";
@@ -144,6 +149,7 @@ TEST_F(AdClientTest, InterstitialPausesGameAndMusicUntilItsCloseButtonIsUsed) {
     EXPECT_FALSE(ads->interstitialView_UI->activeSelf());
     EXPECT_EQ(world().time().timeScale(), 0.5f);
     EXPECT_FALSE(MusicManager::instance->sound->mute());
+    EXPECT_TRUE(touches->active);
     frames(1);
     EXPECT_EQ(ads->interstitialAd, 0) << "a shown interstitial is used up";
     ads->ShowInterstitialAd();
