@@ -90,8 +90,14 @@ void GoogleAdMobController::update() {
 }
 
 void GoogleAdMobController::applyFailureRate() {
-    if (auto* house = dynamic_cast<engine::HouseAdService*>(&ads()))
-        house->setFailureRate(world().settings().getFloat(house_ads::KEY_FAILURE_RATE, 0.f));
+    auto* house = dynamic_cast<engine::HouseAdService*>(&ads());
+    if (!house) return;
+    // A tester may store the rate as 1 as well as 1.0.
+    const auto v = world().settings().get(house_ads::KEY_FAILURE_RATE);
+    float rate = 0;
+    if (v && v->type == engine::SettingType::Float) rate = v->f;
+    if (v && v->type == engine::SettingType::Int) rate = static_cast<float>(v->i);
+    house->setFailureRate(rate);
 }
 
 void GoogleAdMobController::RequestBannerAd() {
