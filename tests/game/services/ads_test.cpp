@@ -20,6 +20,7 @@
 #include "game/audio/music_manager.hpp"
 #include "game/game_types.hpp"
 #include "game/interaction/touch_handler.hpp"
+#include "game/localisation/text_table.hpp"
 #include "game/services/game_data.hpp"
 #include "game/services/google_admob_controller.hpp"
 #include "game/services/house_ads.hpp"
@@ -51,6 +52,16 @@ TEST(AdSettings, ConfigurationFromDataAndClearErrors) {
     EXPECT_FALSE(GameData::PACKAGE_APPS.empty());
     EXPECT_EQ(GameData::HOUSE_ADS.size(), 7u) << "one card per minigame";
     for (const auto& card : GameData::HOUSE_ADS) EXPECT_EQ(card.target.rfind("Mg", 0), 0u) << card.id;
+
+    // Every text a card shows is in every language of the table.
+    const auto xml = engine::Assets().readText("Game/multilanguage-text.xml");
+    ASSERT_TRUE(xml);
+    const Model::TextTable table = Model::parseTextTable(*xml, "multilanguage-text.xml");
+    ASSERT_EQ(table.languages.size(), 3u);
+    for (const auto& card : GameData::HOUSE_ADS)
+        for (const std::string& id : {card.headline, card.callToAction, card.advertiser})
+            for (std::size_t lang = 0; lang < table.languages.size(); ++lang)
+                EXPECT_TRUE(table.languages[lang].count(id)) << card.id << ": \"" << id << "\" in language " << lang;
 
     const std::string saved = GameData::MORE_APPS_URL;
     std::string error;
