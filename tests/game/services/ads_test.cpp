@@ -17,6 +17,7 @@
 #include "engine/platform/sdl/desktop_device_services.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/settings/settings_store.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/audio/music_manager.hpp"
 #include "game/game_types.hpp"
 #include "game/interaction/touch_handler.hpp"
@@ -228,6 +229,48 @@ TEST_F(AdClientTest, AWholeRunOfHouseAdsOpensNoConnection) {
     ASSERT_NE(house, nullptr);
     ASSERT_FALSE(house->requests().empty());
     for (const auto& r : house->requests()) EXPECT_TRUE(r.childDirected);
+}
+
+}  // namespace
+
+namespace {
+
+/// A more-apps button carried over a scene load takes the place of the next scene's own.
+TEST_F(AdClientTest, MoreAppsButtonCarriedOverReplacesTheNextScenesOwn) {
+    auto makeButton = [&](const char* canvasName) {
+        engine::GameObject* canvas = world().createObject(canvasName);
+        engine::RectTransform::require(*canvas);
+        engine::GameObject* root = world().createObject("MoreApps", &canvas->transform());
+        root->setActive(false);
+        engine::RectTransform::require(*root);
+        auto* p = root->addComponent<PlumwickAds>();
+        p->buttonMoreApps = world().createObject("Button", &root->transform());
+        engine::RectTransform::require(*p->buttonMoreApps);
+        p->spritesAppIcons = {"apps/starfarm_icon", "apps/bubblebath_icon"};
+        root->setActive(true);
+        return p;
+    };
+    world().scenes().loadSceneNow("Home");
+    PlumwickAds* first = makeButton("CanvasA");
+    EXPECT_EQ(PlumwickAds::instance.get(), first);
+    EXPECT_EQ(first->spritesAppIcons.size(), GameData::PACKAGE_APPS.size());
+    EXPECT_TRUE(first->buttonMoreApps->activeSelf());
+    first->forceToDontDestroyOnLoad();
+    world().scenes().loadSceneNow("MgTestLandscape");
+    ASSERT_EQ(PlumwickAds::instance.get(), first);
+
+    PlumwickAds* second = makeButton("CanvasB");
+    frames(1);
+    EXPECT_EQ(PlumwickAds::instance.get(), first);
+    EXPECT_FALSE(PlumwickAds::isforceToDontDestroyOnLoad);
+    ASSERT_NE(first->transform().parent(), nullptr);
+    EXPECT_EQ(first->transform().parent()->gameObject().name(), "CanvasB");
+    auto* rect = engine::RectTransform::of(first->gameObject());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->anchorMin(), engine::Vec2(0, 0));
+    EXPECT_EQ(rect->anchorMax(), engine::Vec2(1, 1));
+    EXPECT_EQ(world().findObjectsOfType<PlumwickAds>(true).size(), 1u) << "the new one is gone";
+    (void)second;
 }
 
 }  // namespace
