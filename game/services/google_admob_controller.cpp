@@ -196,6 +196,7 @@ void GoogleAdMobController::CloseFullScreenAd() {
     if (!showingFullScreen) return;
     const engine::AdId ad = showingFullScreen;
     showingFullScreen = 0;
+    HomeButtonScript::showingInterstitial = false;
     setActive(interstitialView_UI, false);
     setActive(closeButton, false);
     engine::Time& t = world().time();
