@@ -3,6 +3,7 @@
 #include "engine/core/world.hpp"
 #include "game/localisation/multilanguage_manager.hpp"
 #include "game/localisation/multilanguage_strings.hpp"
+#include "game/services/plumwick_analytics.hpp"
 
 namespace game {
 
@@ -14,6 +15,7 @@ void startGame(engine::World& world) {
         Model::MultilanguageManager::Init(Model::MultilanguageManager::GAME_LANGS);
         Model::MultilanguageStrings::Init();
         Model::MultilanguageSounds::Init();
+        PlumwickAnalytics::Init();
     }));
 }
 

@@ -24,6 +24,7 @@
 #include "game/home/pet/pet.hpp"
 #include "game/parental/parental_control.hpp"
 #include "game/services/ads_types.hpp"
+#include "game/services/analytics_types.hpp"
 #include "game/shell/shell_types.hpp"
 
 namespace game {
@@ -54,5 +55,6 @@ void registerGameTypes() {
     registerLumberjack(r);
     registerLocalisationAndGate(r);
     registerAds(r);
+    registerAnalytics(r);
 }
 }  // namespace game

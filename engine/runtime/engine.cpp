@@ -3,6 +3,7 @@
 #include "engine/audio/audio_service.hpp"
 #include "engine/base/log.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/platform/analytics_service.hpp"
 #include "engine/runtime/engine_types.hpp"
 #include "engine/settings/settings_store.hpp"
 
@@ -50,7 +51,20 @@ void Engine::makeWorld(std::unique_ptr<SettingsStore> store) {
     input->setScreenSize(config_.screenWidth, config_.screenHeight);
     input_ = world_->setService<InputState>(input);
     installEngineServices(*this);
+    installAnalytics();
     gEngine = this;
+}
+
+void Engine::installAnalytics() {
+    // The events live beside the settings (and in memory when the settings do).
+    std::shared_ptr<AnalyticsService> analytics;
+    if (config_.settingsPath.empty())
+        analytics = LocalAnalyticsService::openInMemory();
+    else
+        analytics = LocalAnalyticsService::open(LocalAnalyticsService::pathBeside(config_.settingsPath));
+    World* w = world_.get();
+    analytics->onEvent = [w](const AnalyticsEvent& e) { w->counters().count("analytics:" + e.name); };
+    world_->setService<AnalyticsService>(std::move(analytics));
 }
 
 std::unique_ptr<SettingsStore> Engine::releaseSettings() {

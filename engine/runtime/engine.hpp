@@ -68,6 +68,7 @@ public:
 
 private:
     void makeWorld(std::unique_ptr<SettingsStore> store);
+    void installAnalytics();
 
     EngineConfig config_;
     std::unique_ptr<SettingsStore> settings_;

@@ -408,6 +408,7 @@ struct LineParser {
         if (n == "platform") return count(1, "platform desktop|phone") && oneOf(0, {"desktop", "phone", "web"}, "platform desktop|phone");
         if (n == "screen") return count(2, "screen W H") && integer(0, "the width", 1, 16384) && integer(1, "the height", 1, 16384);
         if (n == "language") return count(1, "language CODE");
+        if (n == "clock") return count(1, "clock SECONDS") && number(0, "the seconds");
         if (n == "monkey") return count(1, "monkey SECONDS") && number(0, "the seconds") && nonNegative(0);
         if (n == "relaunch" || n == "reset") return count(0, n == "reset" ? "reset" : "relaunch");
         if (n == "call") {

@@ -20,6 +20,7 @@
 #include "engine/input/input_platform.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/physics/collider2d.hpp"
+#include "engine/platform/analytics_service.hpp"
 #include "engine/platform/device_services.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_service.hpp"
@@ -254,6 +255,10 @@ private:
         auto device = std::make_shared<QaDeviceServices>(w, deviceLanguage_);
         device_ = device.get();
         w.setService<DeviceServices>(device);
+        // The wall clock starts at a fixed moment and follows the run's own time, so recorded
+        // events repeat exactly; `clock` moves it.
+        if (auto* analytics = w.service<AnalyticsService>())
+            analytics->setClock([this, &w] { return kQaClockStart + clockOffset_ + wallSeconds(w); });
         InputPlatform::set(w, platform_);
         if (hooks_.setup && !hooks_.setup(*engine_, error)) {
             engine_.reset();
@@ -300,6 +305,7 @@ private:
     }
 
     Outcome relaunch() {
+        clockOffset_ += wallSeconds(world());  // the clock goes on across the relaunch
         auto store = engine_->releaseSettings();
         engine_.reset();
         restoreStatics();
@@ -380,6 +386,10 @@ private:
             return {};
         }
         if (n == "relaunch") return relaunch();
+        if (n == "clock") {
+            clockOffset_ += static_cast<std::int64_t>(c.numbers[0]);
+            return {};
+        }
         if (n == "monkey") return monkey(c.numbers[0]);
         if (n == "call") return call(c);
         if (n == "set") {
@@ -1016,6 +1026,10 @@ private:
     std::unique_ptr<Engine> engine_;
     std::string settingsPath_;
     std::string tempDir_;
+    // Monday 5 January 2026, 10:00 UTC.
+    static constexpr std::int64_t kQaClockStart = 1767607200;
+    std::int64_t clockOffset_ = 0;
+    static std::int64_t wallSeconds(World& w) { return static_cast<std::int64_t>(w.time().realtimeSinceStartup()); }
     struct StaticValue {
         std::string type, field;
         Json value;

@@ -15,6 +15,7 @@
 #include "engine/ui/ui_image.hpp"
 #include "game/home/pet/pet.hpp"
 #include "game/services/game_data.hpp"
+#include "game/services/plumwick_analytics.hpp"
 #include "game/shell/home_button_script.hpp"
 
 engine::Ref<GameLoadingScreen> GameLoadingScreen::myGameLoadingScreen;
@@ -173,6 +174,8 @@ void GameLoadingScreen::ApplyPlayingTime() {
 engine::Sequence GameLoadingScreen::LoadingToMain() {
     bool needReload = false;
     if (TransitionAds* a = ads()) a->DestroyBannerAd();
+    // Every way out of a minigame records its visit.
+    if (auto* analytics = PlumwickAnalytics::instance.get()) analytics->SavePlayedTime();
     ++countToMain;
     if (countToMain >= GameData::TIMES_TO_INTERSTITIAL) {
         needReload = true;

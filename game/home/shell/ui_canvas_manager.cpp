@@ -7,6 +7,7 @@
 #include "engine/settings/settings_store.hpp"
 #include "game/audio/audio_manager.hpp"
 #include "game/interaction/touch_handler.hpp"
+#include "game/shell/outside_services.hpp"
 
 engine::Ref<UICanvasManager> UICanvasManager::Instance;
 
@@ -116,6 +117,12 @@ void UICanvasManager::LoadMiniGame(std::string Name) {
         engine::log::info("LoadMiniGame ", Name, ": no loading curtain in the scene");
         return;
     }
+    // The icon grid tells the analytics which game starts; this way in must too, or its visit
+    // would be recorded under the game started before (or not at all).
+    std::string game = Name;
+    for (std::string_view suffix : {"Landscape", "Portrait"})
+        if (game.size() > suffix.size() && game.ends_with(suffix)) game.resize(game.size() - suffix.size());
+    outside_services::setPlayingGame(world(), game, world().time().time());
     try {
         engine::TypeRegistry::global().call(*curtain, "doTransitionToMg", {engine::Json(Name)});
     } catch (const std::exception& e) {
