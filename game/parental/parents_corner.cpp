@@ -27,7 +27,11 @@ std::string ParentsCorner::configRoot;
 std::int64_t localDayOf(std::int64_t unixSeconds, int* weekday) {
     const std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
     localtime_r(&t, &local);
+#endif
     if (weekday) *weekday = local.tm_wday;
     using namespace std::chrono;
     const year_month_day date{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
