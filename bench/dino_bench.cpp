@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "engine/input/input_state.hpp"
 #include "engine/render/render_service.hpp"
 #include "engine/runtime/engine.hpp"
 #include "engine/scene/scene_loader.hpp"

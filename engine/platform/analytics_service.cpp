@@ -20,7 +20,8 @@ constexpr const char* kInsert = "INSERT INTO events (time, name, params) VALUES 
 // Ids only grow and only the oldest rows are ever deleted, so the newest `cap` rows are those
 // within `cap` of the largest id.
 constexpr const char* kTrim = "DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?1";
-constexpr const char* kSelect = "SELECT id, time, name, params FROM events WHERE time >= ?1 ORDER BY id";
+constexpr const char* kSelect =
+    "SELECT id, time, name, params FROM events WHERE time >= ?1 AND (?2 = '' OR name = ?2) ORDER BY id";
 constexpr const char* kCount = "SELECT COUNT(*) FROM events";
 constexpr int kBusyTimeoutMs = 2000;
 
@@ -156,12 +157,13 @@ bool LocalAnalyticsService::store(AnalyticsEvent& event) {
     return false;
 }
 
-std::vector<AnalyticsEvent> LocalAnalyticsService::events(std::int64_t since) const {
+std::vector<AnalyticsEvent> LocalAnalyticsService::events(std::int64_t since, std::string_view name) const {
     std::vector<AnalyticsEvent> out;
     if (!db_) return out;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, kSelect, -1, &stmt, nullptr) != SQLITE_OK) return out;
     sqlite3_bind_int64(stmt, 1, since);
+    sqlite3_bind_text64(stmt, 2, name.empty() ? "" : name.data(), name.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         AnalyticsEvent e;
         e.id = sqlite3_column_int64(stmt, 0);

@@ -36,9 +36,10 @@ public:
 
     /// Records an event stamped with now(). Parameters that are not an object are kept under "value".
     void logEvent(std::string_view name, nlohmann::json params = nlohmann::json::object());
-    /// Events recorded at or after `since` (wall-clock seconds), oldest first.
-    [[nodiscard]] virtual std::vector<AnalyticsEvent> events(
-        std::int64_t since = std::numeric_limits<std::int64_t>::min()) const = 0;
+    /// Events recorded at or after `since` (wall-clock seconds), oldest first; only those called
+    /// `name` unless it is empty.
+    [[nodiscard]] virtual std::vector<AnalyticsEvent> events(std::int64_t since = std::numeric_limits<std::int64_t>::min(),
+                                                             std::string_view name = {}) const = 0;
     /// How many events are kept.
     [[nodiscard]] virtual std::int64_t size() const = 0;
 
@@ -75,8 +76,8 @@ public:
     LocalAnalyticsService(const LocalAnalyticsService&) = delete;
     LocalAnalyticsService& operator=(const LocalAnalyticsService&) = delete;
 
-    [[nodiscard]] std::vector<AnalyticsEvent> events(
-        std::int64_t since = std::numeric_limits<std::int64_t>::min()) const override;
+    [[nodiscard]] std::vector<AnalyticsEvent> events(std::int64_t since = std::numeric_limits<std::int64_t>::min(),
+                                                     std::string_view name = {}) const override;
     [[nodiscard]] std::int64_t size() const override;
     [[nodiscard]] std::int64_t cap() const { return cap_; }
     [[nodiscard]] const std::string& path() const { return path_; }

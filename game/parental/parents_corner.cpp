@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -46,8 +47,7 @@ std::vector<std::vector<int>> playSecondsByDay(const engine::AnalyticsService& a
     const std::int64_t today = localDayOf(analytics.now());
     // A day and a half of slack covers any time zone; the day number decides.
     const std::int64_t since = analytics.now() - (static_cast<std::int64_t>(days) + 1) * 86400 - 43200;
-    for (const engine::AnalyticsEvent& e : analytics.events(since)) {
-        if (e.name != "minigame") continue;
+    for (const engine::AnalyticsEvent& e : analytics.events(since, "minigame")) {
         const auto name = e.params.find("name");
         if (name == e.params.end() || !name->is_string()) continue;
         const std::string& game = name->get_ref<const std::string&>();
@@ -64,8 +64,7 @@ std::vector<std::vector<int>> playSecondsByDay(const engine::AnalyticsService& a
 
 int coinsEarned(const engine::AnalyticsService& analytics) {
     int total = 0;
-    for (const engine::AnalyticsEvent& e : analytics.events()) {
-        if (e.name != "coins") continue;
+    for (const engine::AnalyticsEvent& e : analytics.events(std::numeric_limits<std::int64_t>::min(), "coins")) {
         const auto coins = e.params.find("coins");
         if (coins == e.params.end() || !coins->is_number_integer()) continue;
         total = engine::saturatingAdd(total, static_cast<int>(std::clamp<std::int64_t>(coins->get<std::int64_t>(), 0, 1 << 30)));

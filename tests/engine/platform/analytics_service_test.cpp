@@ -64,6 +64,8 @@ TEST_F(AnalyticsServiceTest, EventsAreCommittedWithTimeAndParametersAndReadBackB
     EXPECT_EQ(events[1].params["step"], "café");
     EXPECT_EQ(events[2].params["value"], 7);
     EXPECT_EQ(reader->events(1'000'001).size(), 2u);
+    EXPECT_EQ(reader->events(0, "funnel").size(), 1u);
+    EXPECT_EQ(reader->events(0, "x' OR 1=1 --").size(), 0u);
 }
 
 TEST_F(AnalyticsServiceTest, TheCapDropsTheOldestFirstAndHoldsAcrossReopening) {
