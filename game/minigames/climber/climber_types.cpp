@@ -1,6 +1,5 @@
 #include "game/minigames/climber/climber_types.hpp"
 
-#include "game/minigames/climber/backdrop_camera.hpp"
 #include "game/minigames/climber/game_controller_princess_climber.hpp"
 #include "game/minigames/climber/princess.hpp"
 
@@ -8,6 +7,5 @@ namespace game {
 void registerClimber(engine::TypeRegistry& registry) {
     MgPrincessClimber::registerClimberController(registry);
     MgPrincessClimber::registerPrincess(registry);
-    MgPrincessClimber::registerBackdropCamera(registry);
 }
 }  // namespace game

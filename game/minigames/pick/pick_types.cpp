@@ -2,7 +2,6 @@
 
 #include "game/minigames/pick/coin_drop.hpp"
 #include "game/minigames/pick/game_controller_pick.hpp"
-#include "game/minigames/pick/letterbox_backdrop.hpp"
 #include "game/minigames/pick/rock.hpp"
 
 namespace game {
@@ -10,6 +9,5 @@ void registerPick(engine::TypeRegistry& registry) {
     MgPetPick::registerPickController(registry);
     MgPetPick::registerRock(registry);
     MgPetPick::registerCoinDrop(registry);
-    registerLetterboxBackdrop(registry);
 }
 }  // namespace game

@@ -16,7 +16,6 @@
 #include "game/interaction/object_pooling.hpp"
 #include "game/minigames/pick/coin_drop.hpp"
 #include "game/minigames/pick/game_controller_pick.hpp"
-#include "game/minigames/pick/letterbox_backdrop.hpp"
 #include "game/minigames/pick/rock.hpp"
 
 namespace {
@@ -322,21 +321,6 @@ TEST_F(PickTest, ARockOfNoHitsIsRefusedByTheSceneData) {
     EXPECT_THROW(field->set(*rock, 0, nullptr), engine::FieldError);
     field->set(*rock, 2, nullptr);
     EXPECT_EQ(rock->PickToBreak, 2);
-}
-
-TEST_F(PickTest, TheBackdropDrawsOnlyWhileTheMainCameraLeavesBars) {
-    engine::GameObject* g = world().createObject("Backdrop Camera");
-    auto* backdrop = g->addComponent<engine::Camera>();
-    g->addComponent<LetterboxBackdrop>();
-    frames(1);
-    EXPECT_FALSE(backdrop->enabled());
-    camera->rect = {0.05f, 0, 0.9f, 1};  // what the fitting does beyond 2:1
-    frames(1);
-    EXPECT_TRUE(backdrop->enabled());
-    EXPECT_EQ(engine::Camera::main(world()), camera);
-    camera->rect = {0, 0, 1, 1};
-    frames(1);
-    EXPECT_FALSE(backdrop->enabled());
 }
 
 }  // namespace
