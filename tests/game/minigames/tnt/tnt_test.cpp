@@ -207,7 +207,13 @@ class TntRowTest : public TntTest, public testing::WithParamInterface<RowCase> {
 // The blast takes row 0's blocks 2, 3 and 4, leaving 0, 1, 5 and 6 less those already gone.
 INSTANTIATE_TEST_SUITE_P(BlocksLeft, TntRowTest,
                          testing::Values(RowCase{{}, false}, RowCase{{0}, false}, RowCase{{0, 1}, true},
-                                         RowCase{{0, 1, 5}, true}, RowCase{{0, 1, 5, 6}, true}));
+                                         RowCase{{0, 1, 5}, true}, RowCase{{0, 1, 5, 6}, true}),
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                             // Named by the blocks already gone, so the names stay the same run to run.
+                             std::string name = "Gone";
+                             for (int b : info.param.goneBefore) name += std::to_string(b);
+                             return info.param.goneBefore.empty() ? std::string("NoneGone") : name;
+                         });
 
 TEST_P(TntRowTest, ARowWithAtMostTwoBlocksLeftIsClearedAndTheRowsBelowMoveUp) {
     const RowCase& c = GetParam();
