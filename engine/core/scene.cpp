@@ -36,6 +36,7 @@ const SceneManager::Entry* SceneManager::findEntry(std::string_view name) const 
 bool SceneManager::loadScene(std::string_view name) {
     if (!findEntry(name)) {
         log::error("Scene \"", name, "\" is not in the scene list; load refused");
+        sceneLoadFailed.invoke(std::string(name));
         return false;
     }
     pending_ = std::string(name);
@@ -154,6 +155,7 @@ void SceneManager::reportFailure(const std::string& name, const std::string& err
     lastError_ = error;
     log::error("Scene \"", name, "\" failed to load: ", lastError_);
     if (onLoadFailed) onLoadFailed(name, lastError_);
+    sceneLoadFailed.invoke(name);
 }
 
 }  // namespace engine

@@ -85,6 +85,9 @@ public:
     EventList<Scene&> sceneLoaded;
     /// Told when a scene could not be built (name, message).
     std::function<void(const std::string&, const std::string&)> onLoadFailed;
+    /// Told (name) whenever a requested switch does not happen, also for a name that is not
+    /// known, so whatever covered the screen for it can uncover the scene that stays.
+    EventList<const std::string&> sceneLoadFailed;
 
     /// Frame loop only: applies a requested switch at the end of the frame.
     void endOfFrame();

@@ -53,10 +53,12 @@ FadeTransition::FadeTransition(const FadeTransition& o)
 void FadeTransition::awake() {
     FadeDrawing::awake();
     world().scenes().sceneLoaded.add(bind(&FadeTransition::sceneLoaded));
+    world().scenes().sceneLoadFailed.add(bind(&FadeTransition::sceneLoadFailed));
 }
 
 void FadeTransition::onDestroy() {
     world().scenes().sceneLoaded.remove(bind(&FadeTransition::sceneLoaded));
+    world().scenes().sceneLoadFailed.remove(bind(&FadeTransition::sceneLoadFailed));
     FadeDrawing::onDestroy();
 }
 
@@ -84,8 +86,8 @@ void FadeTransition::forceFadeIn() {
 void FadeTransition::update() {
     if (alpha == 1.f && !isComplete) {
         if (!isLocal) world().dontDestroyOnLoad(&gameObject());
+        isComplete = true;  // first: a load refused inside the callback finds the fade covered
         if (fadeOutCallback.valid()) fadeOutCallback();
-        isComplete = true;
     }
     if (alpha == 0.f && isActive) {
         if (!isLocal) {
@@ -102,6 +104,12 @@ void FadeTransition::sceneLoaded(engine::Scene&) {
     // Only a load under a running fade: the notice of the fade's own scene (it goes out after
     // the scene's objects wake) would otherwise turn every later fade of that scene around.
     if (!isLocal && isActive) fadeDir = -1;
+}
+
+void FadeTransition::sceneLoadFailed(const std::string&) {
+    // The load it covered for was refused and the old scene stays: show it again rather than
+    // leave the screen covered for good.
+    if (!isLocal && isActive && isComplete) fadeDir = -1;
 }
 
 // ------------------------------------------------------------------ FadeLocalTransition

@@ -72,6 +72,7 @@ public:
 
 private:
     void sceneLoaded(engine::Scene& scene);
+    void sceneLoadFailed(const std::string& name);
 };
 
 class FadeLocalTransition : public FadeDrawing {

@@ -100,6 +100,32 @@ TEST_F(FadesTest, ASceneChangeUnderAFadeCoversOnceSurvivesTheLoadAndUncoversTheN
     EXPECT_GT(framesUntil([&] { return scene() == "B"; }), 70);
 }
 
+TEST_F(FadesTest, AFadeWhoseLoadIsRefusedUncoversTheSceneThatStays) {
+    // A scene whose data does not build, and a name that is not a scene at all.
+    world().scenes().registerScene(
+        "Broken", [](engine::World&, engine::Scene&, std::string&) { return true; },
+        [](std::string& error) {
+            error = "Broken.json: objects[0].components[0]: unknown type";
+            return false;
+        });
+    for (const char* target : {"Broken", "Nowhere"}) {
+        SCOPED_TRACE(target);
+        world().createObject("Stays");
+        auto* change = world().createObject("Play")->addComponent<ChangeScene>();
+        change->sceneName = target;
+        change->hasFadeTransition = true;
+        change->runOnClick = false;
+        change->fade = makeFade<FadeTransition>();
+        change->load();
+        engine::Ref<FadeTransition> copy = change->fade;
+        ASSERT_GT(framesUntil([&] { return copy && copy->isComplete; }), 70);
+        // Covered for the load that does not come: it turns back and goes.
+        EXPECT_GT(framesUntil([&] { return !copy; }), 70);
+        EXPECT_EQ(scene(), "A");
+        EXPECT_NE(world().find("Stays"), nullptr);
+    }
+}
+
 TEST_F(FadesTest, AFadeBuiltWithItsSceneIsNotTurnedAroundByThatScenesLoad) {
     // Built with the scene, the fade wakes before the scene's "loaded" notice goes out.
     world().scenes().registerScene("WithFade", [](engine::World& w, engine::Scene&, std::string&) {
