@@ -14,7 +14,6 @@
 #include "game/interaction/touch_handler.hpp"
 #include "game/shell/game_loading_screen.hpp"
 #include "game/shell/outside_services.hpp"
-#include "game/shell/shell_texts.hpp"
 
 // ------------------------------------------------------------------ GameIconUI
 
@@ -44,11 +43,8 @@ void GameIconUI::start() {
     if (!minigame || world().scenes().hasScene(scene)) return;
     if (auto* image = gameObject().getComponent<engine::UiImage>()) image->color = kSoonTint;
     if (auto* button = gameObject().getComponent<engine::Button>()) button->interactable = false;
-    if (engine::Transform* badge = transform().find("Soon")) {
-        badge->gameObject().setActive(true);
-        if (auto* label = badge->gameObject().getComponentInChildren<engine::Text>(true))
-            label->setText(std::string(shell_texts::kSoon));
-    }
+    // The badge's label is localised in the scene data.
+    if (engine::Transform* badge = transform().find("Soon")) badge->gameObject().setActive(true);
 }
 
 void GameIconUI::OnPointerClick() {

@@ -11,7 +11,7 @@
 #include "engine/settings/settings_store.hpp"
 #include "engine/tween/component_tweens.hpp"
 #include "engine/ui/text.hpp"
-#include "game/shell/shell_texts.hpp"
+#include "game/localisation/multilanguage_manager.hpp"
 
 namespace {
 constexpr float kLoadingTextDelay = 5.75f;
@@ -47,8 +47,11 @@ engine::Sequence LoadIntro::loadAndPoll() {
 engine::Sequence LoadIntro::LoadingAnimation() {
     if (LoadingText) engine::tween::color(*LoadingText, engine::Color{0, 0, 0, 1}, 1.f);
     static constexpr std::array<const char*, 4> kDots = {"", ".", "..", "..."};
+    // In the player's language; the plain word when no text table has been loaded.
+    const std::string word = Model::MultilanguageManager::instance ? Model::MultilanguageManager::instance->getText("loading")
+                                                                   : std::string("Loading");
     for (std::size_t i = 0;; i = (i + 1) % kDots.size()) {
-        if (LoadingText) LoadingText->setText(std::string(shell_texts::kLoading) + kDots[i]);
+        if (LoadingText) LoadingText->setText(word + kDots[i]);
         co_await engine::wait(kDotStep);
     }
 }
