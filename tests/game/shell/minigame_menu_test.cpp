@@ -19,6 +19,7 @@
 #include "engine/ui/ui_image.hpp"
 #include "game/game_types.hpp"
 #include "game/interaction/touch_handler.hpp"
+#include "game/localisation/multilanguage_manager.hpp"
 #include "game/shell/game_loading_screen.hpp"
 #include "game/shell/outside_services.hpp"
 #include "support/engine_fixture.hpp"
@@ -101,6 +102,7 @@ protected:
         g->addComponent<engine::UiImage>();
         engine::GameObject* soon = uiObject("Soon", g, {0, -40}, {90, 30});
         soon->addComponent<engine::Text>();
+        soon->addComponent<Model::MultilanguageText>()->nameID = "soon";  // as the menu's data has it
         soon->setActive(false);
         return g->addComponent<GameIconUI>();
     }
