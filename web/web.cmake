@@ -34,7 +34,7 @@ set_target_properties(glm::glm PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${inc}"
 include_directories(SYSTEM "${inc}")
 # The C++20 coroutine header the toolchain lacks; symmetric transfer needs tail calls.
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
-add_compile_options(-mtail-call)
+add_compile_options(-mtail-call -Wno-deprecated-experimental-coroutine)
 add_link_options(-mtail-call)
 # The loaders report bad data by exceptions; emscripten turns catching off unless asked.
 add_compile_options(-fexceptions)

@@ -41,7 +41,7 @@ struct WebGame {
 };
 
 // Lives as long as the page: the browser calls back into it after main has returned.
-WebGame* game = nullptr;
+WebGame* web = nullptr;
 
 void failPage(const std::string& message) {
     engine::log::error(message);
@@ -50,28 +50,28 @@ void failPage(const std::string& message) {
 
 void frame() {
     const double now = emscripten_get_now();
-    const float dt = std::clamp(static_cast<float>((now - game->last) / 1000.0), 0.f, kMaxFrameTime);
-    game->last = now;
-    const bool open = wobble::windowFrame(game->eng, *game->window, dt);
-    ++game->frames;
-    game->workMs += emscripten_get_now() - now;
-    if (!open || game->eng.quitRequested()) {
+    const float dt = std::clamp(static_cast<float>((now - web->last) / 1000.0), 0.f, kMaxFrameTime);
+    web->last = now;
+    const bool open = wobble::windowFrame(web->eng, *web->window, dt);
+    ++web->frames;
+    web->workMs += emscripten_get_now() - now;
+    if (!open || web->eng.quitRequested()) {
         // A page cannot close itself; the game stops and the page says so.
         emscripten_cancel_main_loop();
         MAIN_THREAD_EM_ASM({ if (Module.wobbleStopped) Module.wobbleStopped(); });
         return;
     }
-    const engine::Scene* scene = game->eng.world().scenes().activeScene();
-    if (!game->homeShown && scene && scene->name() == "Home") {
-        game->homeShown = true;
+    const engine::Scene* scene = web->eng.world().scenes().activeScene();
+    if (!web->homeShown && scene && scene->name() == "Home") {
+        web->homeShown = true;
         MAIN_THREAD_EM_ASM({ if (Module.wobbleHomeShown) Module.wobbleHomeShown(); });
     }
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     // A hidden tab gets no frames; pausing also stops the sound and tells the behaviours.
-    game->eng.setPaused(e->hidden != 0);
-    if (!e->hidden) game->last = emscripten_get_now();
+    web->eng.setPaused(e->hidden != 0);
+    if (!e->hidden) web->last = emscripten_get_now();
     return EM_FALSE;
 }
 
@@ -80,23 +80,23 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 // For the page's own checks (the browser test): a stored whole number, and where a UI element is.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE int wobble_setting_int(const char* key, int def) {
-    return game ? game->eng.settings().getInt(key, def) : def;
+    return web ? web->eng.settings().getInt(key, def) : def;
 }
 
 /// Frames played and the milliseconds of work they took since the last call, into out[0..1].
 EMSCRIPTEN_KEEPALIVE void wobble_frame_stats(double* out) {
-    out[0] = game ? static_cast<double>(game->frames) : 0;
-    out[1] = game ? game->workMs : 0;
-    if (game) {
-        game->frames = 0;
-        game->workMs = 0;
+    out[0] = web ? static_cast<double>(web->frames) : 0;
+    out[1] = web ? web->workMs : 0;
+    if (web) {
+        web->frames = 0;
+        web->workMs = 0;
     }
 }
 
 /// The centre of the UI element at `path` in canvas pixels into out[0..1]; false when there is none.
 EMSCRIPTEN_KEEPALIVE int wobble_locate(const char* path, float* out) {
-    if (!game) return 0;
-    engine::GameObject* g = game->eng.world().find(path);
+    if (!web) return 0;
+    engine::GameObject* g = web->eng.world().find(path);
     engine::RectTransform* rect = g ? engine::RectTransform::of(*g) : nullptr;
     if (!rect || !rect->rootCanvas()) return 0;
     rect->refreshLayout();
@@ -108,41 +108,41 @@ EMSCRIPTEN_KEEPALIVE int wobble_locate(const char* path, float* out) {
 }
 
 int main() {
-    game = new WebGame;
+    web = new WebGame;
     engine::EngineConfig cfg;
     cfg.settingsPath = kSettingsPath;
     cfg.audioDevice = true;
     std::string error;
     game::registerGameTypes();
-    if (!game->eng.init(cfg, error)) {
+    if (!web->eng.init(cfg, error)) {
         failPage(error);
         return 2;
     }
-    game->window = engine::SdlWindow::open();
-    if (!game->window) {
+    web->window = engine::SdlWindow::open();
+    if (!web->window) {
         failPage("this browser cannot show the game (no WebGL)");
         return 2;
     }
     auto device = std::make_shared<engine::DesktopDeviceServices>();
-    game->eng.world().setService<engine::DeviceServices>(device);
-    engine::RenderService& render = engine::RenderService::of(game->eng.world());
-    const glm::ivec2 out = game->window->outputSize();
-    engine::Screen::of(game->eng.world()).setSize(out.x, out.y);
+    web->eng.world().setService<engine::DeviceServices>(device);
+    engine::RenderService& render = engine::RenderService::of(web->eng.world());
+    const glm::ivec2 out = web->window->outputSize();
+    engine::Screen::of(web->eng.world()).setSize(out.x, out.y);
     // No vsync request: the browser's frames already pace the loop.
-    render.setRenderer(game->window->createRenderer(false));
+    render.setRenderer(web->window->createRenderer(false));
     render.setDrawEveryFrame(true);
 
-    if (!wobble::registerScenes(game->eng.world().scenes(), error)) {
+    if (!wobble::registerScenes(web->eng.world().scenes(), error)) {
         failPage(error);
         return 2;
     }
-    game::startGame(game->eng.world());
-    if (!game->eng.world().scenes().loadSceneNow("Startup")) {
-        failPage("the start-up scene failed to load: " + game->eng.world().scenes().lastError());
+    game::startGame(web->eng.world());
+    if (!web->eng.world().scenes().loadSceneNow("Startup")) {
+        failPage("the start-up scene failed to load: " + web->eng.world().scenes().lastError());
         return 2;
     }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
-    game->last = emscripten_get_now();
+    web->last = emscripten_get_now();
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }
