@@ -74,7 +74,10 @@ async function locate(page, uiPath) {
 async function tap(page, uiPath) {
   const at = await locate(page, uiPath);
   if (!at) return false;
-  await page.touchscreen.tap(at.x, at.y);
+  // A finger held for a few frames, as a child's tap is.
+  await page.touchscreen.touchStart(at.x, at.y);
+  await sleep(150);
+  await page.touchscreen.touchEnd();
   return true;
 }
 
@@ -86,6 +89,7 @@ async function startGame(page, url, label) {
   const ready = await waitFor(page, () => window.wobbleTimes && window.wobbleTimes.ready, 60000);
   check(`${label}: the page loads its files and shows the tap picture`, ready);
   if (!ready) return null;
+  await sleep(600);  // the picture's fade-in
   const cover = await shot(page, `${label}-cover`);
   // The sky behind the cover and the pet's pink body.
   const sky = share(cover, [0xbd, 0xe8, 0xff]), pet = share(cover, [0xff, 0xb8, 0xd9]);

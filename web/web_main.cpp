@@ -93,7 +93,8 @@ EMSCRIPTEN_KEEPALIVE void wobble_frame_stats(double* out) {
     }
 }
 
-/// The centre of the UI element at `path` in canvas pixels into out[0..1]; false when there is none.
+/// The centre of the UI element at `path` in canvas pixels from the top left into out[0..1]; false
+/// when there is none.
 EMSCRIPTEN_KEEPALIVE int wobble_locate(const char* path, float* out) {
     if (!web) return 0;
     engine::GameObject* g = web->eng.world().find(path);
@@ -101,8 +102,9 @@ EMSCRIPTEN_KEEPALIVE int wobble_locate(const char* path, float* out) {
     if (!rect || !rect->rootCanvas()) return 0;
     rect->refreshLayout();
     const engine::Vec2 c = rect->rootCanvas()->canvasToScreen(rect->worldRect().center());
+    // The game's screen counts y from the bottom, the page from the top.
     out[0] = c.x;
-    out[1] = c.y;
+    out[1] = static_cast<float>(engine::Screen::of(web->eng.world()).height()) - c.y;
     return 1;
 }
 }
