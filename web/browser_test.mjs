@@ -41,6 +41,14 @@ function share(png, [r, g, b], tol = 12) {
   return n / (png.width * png.height);
 }
 
+/// How many distinct colours (to 4 bits a channel) the picture has: a blank or stuck frame has few.
+function colours(png) {
+  const seen = new Set();
+  for (let i = 0; i < png.data.length; i += 4)
+    seen.add(((png.data[i] >> 4) << 8) | ((png.data[i + 1] >> 4) << 4) | (png.data[i + 2] >> 4));
+  return seen.size;
+}
+
 async function shot(page, name) {
   const buf = await page.screenshot({ type: 'png' });
   if (shots) writeFileSync(path.join(shots, name + '.png'), buf);
@@ -179,6 +187,22 @@ async function main() {
       await sleep(800);
       const room = await shot(page, 'home-after-shop');
       check('the room is back after the shop', share(room, [0xff, 0xf4, 0xd6], 20) > 0.02);
+
+      // Into a minigame through the menu and the curtain, and home again with its home button.
+      const scene = () => page.evaluate(() => Module.ccall('wobble_scene', 'string', [], []));
+      check('tapping the minigames button', await tap(page, '/CanvasMenu/MainUI/Minigames'));
+      await sleep(1000);
+      check('tapping the first game\'s card', await tap(page, '/CanvasMenu/PanelSelectGame/Body/Games/IconsGrid/Icon-MgPetWhack-Landscape'));
+      const inGame = await waitFor(page, () => Module.ccall('wobble_scene', 'string', [], []) === 'MgPetWhackLandscape', 20000);
+      check('the curtain brings the minigame', inGame, await scene());
+      await sleep(2500);
+      const game = await shot(page, 'minigame');
+      check('the minigame draws, not the home', share(game, [0xff, 0xf4, 0xd6], 20) < 0.1 && colours(game) > 50,
+        `wall ${share(game, [0xff, 0xf4, 0xd6], 20).toFixed(3)}, ${colours(game)} colours`);
+      check('tapping the minigame\'s home button', await tap(page, '/CanvasMinigame/HomeButton'));
+      const back = await waitFor(page, () => Module.ccall('wobble_scene', 'string', [], []) === 'Home', 20000);
+      check('the curtain brings the home back', back, await scene());
+      await sleep(2000);
 
       // The balance reaches the browser's storage by itself soon after; then a reload keeps it.
       const saved = await waitFor(page, () => !Module.wobbleUnsaved(), 3000);

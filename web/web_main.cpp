@@ -83,6 +83,12 @@ EMSCRIPTEN_KEEPALIVE int wobble_setting_int(const char* key, int def) {
     return web ? web->eng.settings().getInt(key, def) : def;
 }
 
+/// The scene being played ("" before the first).
+EMSCRIPTEN_KEEPALIVE const char* wobble_scene() {
+    const engine::Scene* scene = web ? web->eng.world().scenes().activeScene() : nullptr;
+    return scene ? scene->name().c_str() : "";
+}
+
 /// Frames played and the milliseconds of work they took since the last call, into out[0..1].
 EMSCRIPTEN_KEEPALIVE void wobble_frame_stats(double* out) {
     out[0] = web ? static_cast<double>(web->frames) : 0;
