@@ -204,6 +204,25 @@ async function main() {
       check('the curtain brings the home back', back, await scene());
       await sleep(2000);
 
+      // Another tab in front hides the page (the game pauses); back in front, it plays on.
+      const other = await browser.newPage();
+      await other.bringToFront();
+      const hidden = await waitFor(page, () => document.visibilityState === 'hidden', 5000);
+      await sleep(500);
+      await page.bringToFront();
+      await other.close();
+      await waitFor(page, () => document.visibilityState === 'visible', 5000);
+      await page.evaluate(() => { const o = Module._malloc(16); Module.ccall('wobble_frame_stats', null, ['number'], [o]); Module._free(o); });
+      await sleep(1000);
+      const framesAfter = await page.evaluate(() => {
+        const o = Module._malloc(16);
+        Module.ccall('wobble_frame_stats', null, ['number'], [o]);
+        const n = Module.HEAPF64[o >> 3];
+        Module._free(o);
+        return n;
+      });
+      check('hidden behind another tab, then playing again in front', hidden && framesAfter > 5, `${framesAfter} frames after`);
+
       // The balance reaches the browser's storage by itself soon after; then a reload keeps it.
       const saved = await waitFor(page, () => !Module.wobbleUnsaved(), 3000);
       check('the settings reach the browser\'s storage within 3 s', saved);
