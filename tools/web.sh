@@ -11,7 +11,7 @@ cd "$root"
 # shellcheck source=../web/versions.env
 source web/versions.env
 
-cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/wobble-web"
+cache_root="${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/wobble-web"
 key="$(sha1sum web/versions.env web/deps.sh | sha1sum | cut -c1-12)"
 prefix="$cache_root/deps-$key"
 export NODE_PATH=/usr/share/nodejs

@@ -79,14 +79,33 @@ async function locate(page, uiPath) {
   }, uiPath);
 }
 
-async function tap(page, uiPath) {
-  const at = await locate(page, uiPath);
+/// Taps the UI element once it is there (a panel may still be opening), at most `timeoutMs` on.
+async function tap(page, uiPath, timeoutMs = 15000) {
+  const until = Date.now() + timeoutMs;
+  let at = await locate(page, uiPath);
+  while (!at && Date.now() < until) {
+    await sleep(100);
+    at = await locate(page, uiPath);
+  }
+  if (!at) return false;
+  await sleep(300);  // its opening motion settles
+  at = await locate(page, uiPath);
   if (!at) return false;
   // A finger held for a few frames, as a child's tap is.
   await page.touchscreen.touchStart(at.x, at.y);
   await sleep(150);
   await page.touchscreen.touchEnd();
   return true;
+}
+
+/// Waits until the UI element is gone (a closed panel); false when it stays.
+async function gone(page, uiPath, timeoutMs = 15000) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    if (!(await locate(page, uiPath))) return true;
+    await sleep(100);
+  }
+  return false;
 }
 
 const coin = (page) => page.evaluate(() => Module.ccall('wobble_setting_int', 'number', ['string', 'number'], ['coin', -1]));
@@ -178,20 +197,19 @@ async function main() {
       const before = await coin(page);
       check('a new game starts with coins', before >= 5, `coin ${before}`);
       check('tapping the food shop', await tap(page, '/CanvasMenu/MainUI/ShopFood'));
-      await sleep(800);
       check('tapping the cookie\'s buy button', await tap(page, '/CanvasMenu/PanelShopFood/Body/Items/Cookie/Buy'));
-      await sleep(300);
+      await waitFor(page, (b) => Module.ccall('wobble_setting_int', 'number', ['string', 'number'], ['coin', -1]) !== b, 5000, before);
       const after = await coin(page);
       check('the cookie costs coins', after < before, `${before} -> ${after}`);
       check('tapping the panel\'s close button', await tap(page, '/CanvasMenu/PanelShopFood/Body/Close'));
-      await sleep(800);
+      check('the panel closes', await gone(page, '/CanvasMenu/PanelShopFood'));
+      await sleep(300);
       const room = await shot(page, 'home-after-shop');
       check('the room is back after the shop', share(room, [0xff, 0xf4, 0xd6], 20) > 0.02);
 
       // Into a minigame through the menu and the curtain, and home again with its home button.
       const scene = () => page.evaluate(() => Module.ccall('wobble_scene', 'string', [], []));
       check('tapping the minigames button', await tap(page, '/CanvasMenu/MainUI/Minigames'));
-      await sleep(1000);
       check('tapping the first game\'s card', await tap(page, '/CanvasMenu/PanelSelectGame/Body/Games/IconsGrid/Icon-MgPetWhack-Landscape'));
       const inGame = await waitFor(page, () => Module.ccall('wobble_scene', 'string', [], []) === 'MgPetWhackLandscape', 20000);
       check('the curtain brings the minigame', inGame, await scene());
