@@ -3,7 +3,7 @@
 // still there. Any page error fails the run. Usage: node web/browser_test.mjs PAGE_FOLDER
 // Prints "N passed, N failed" last and exits 1 when any check failed.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -128,9 +128,45 @@ async function startGame(page, url, label) {
   return page.evaluate(() => ({ ...window.wobbleTimes }));
 }
 
+/// The server answers only for files inside the page folder, whatever the path says.
+async function serverChecks(port, outside) {
+  const get = async (p, method = 'GET') => {
+    const res = await fetch(`http://127.0.0.1:${port}${p}`, { method });
+    return res.status;
+  };
+  const cases = [
+    ['/', 200], ['/index.html', 200], ['/index.html?v=1', 200], ['/no-such-file', 404],
+    ['/../package.json', 404], ['/%2e%2e/package.json', 404], ['/..%2fpackage.json', 404],
+    ['/%2e%2e%2f%2e%2e%2fetc/passwd', 404], ['/..\\package.json', 404], ['/index.html%00.png', 404],
+    ['/%E0%A4%A', 404], [`/${outside}`, 404],
+  ];
+  const wrong = [];
+  for (const [p, want] of cases) {
+    const got = await get(p);
+    if (got !== want) wrong.push(`${p} gave ${got}, not ${want}`);
+  }
+  const post = await get('/index.html', 'POST');
+  if (post !== 405) wrong.push(`POST gave ${post}, not 405`);
+  check('the server serves the page folder and nothing outside it', wrong.length === 0, wrong.join('; '));
+  check('the server listens on 127.0.0.1 only', server.address().address === '127.0.0.1');
+}
+
+let server;
 async function main() {
-  const server = await serve(root, 0);
+  server = await serve(root, 0);
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  // A link in the folder that leads outside it must not be followed.
+  const outsideDir = mkdtempSync(path.join(os.tmpdir(), 'wobble-outside-'));
+  writeFileSync(path.join(outsideDir, 'secret.txt'), 'not for the page');
+  const link = path.join(root, 'outside-link.txt');
+  rmSync(link, { force: true });
+  symlinkSync(path.join(outsideDir, 'secret.txt'), link);
+  try {
+    await serverChecks(server.address().port, 'outside-link.txt');
+  } finally {
+    rmSync(link, { force: true });
+    rmSync(outsideDir, { recursive: true, force: true });
+  }
   const profile = mkdtempSync(path.join(os.tmpdir(), 'wobble-chromium-'));
   const args = [
     '--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
