@@ -4,6 +4,7 @@
 // Prints "N passed, N failed" last and exits 1 when any check failed.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { request } from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -130,14 +131,20 @@ async function startGame(page, url, label) {
 
 /// The server answers only for files inside the page folder, whatever the path says.
 async function serverChecks(port, outside) {
-  const get = async (p, method = 'GET') => {
-    const res = await fetch(`http://127.0.0.1:${port}${p}`, { method });
-    return res.status;
-  };
+  // Raw paths: fetch would tidy the dots away before the server saw them.
+  const get = (p, method = 'GET') => new Promise((resolve, reject) => {
+    const req = request({ host: '127.0.0.1', port, path: p, method }, (res) => {
+      res.resume();
+      resolve(res.statusCode);
+    });
+    req.on('error', reject);
+    req.end();
+  });
   const cases = [
     ['/', 200], ['/index.html', 200], ['/index.html?v=1', 200], ['/no-such-file', 404],
-    ['/../package.json', 404], ['/%2e%2e/package.json', 404], ['/..%2fpackage.json', 404],
-    ['/%2e%2e%2f%2e%2e%2fetc/passwd', 404], ['/..\\package.json', 404], ['/index.html%00.png', 404],
+    // The build folder's CMakeCache.txt sits just outside the page folder.
+    ['/../CMakeCache.txt', 404], ['/%2e%2e/CMakeCache.txt', 404], ['/..%2fCMakeCache.txt', 404],
+    ['/%2e%2e%2f%2e%2e%2f%2e%2e%2fetc/passwd', 404], ['/..\\CMakeCache.txt', 404], ['/index.html%00.png', 404],
     ['/%E0%A4%A', 404], [`/${outside}`, 404],
   ];
   const wrong = [];
