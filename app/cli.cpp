@@ -31,6 +31,32 @@
 #include "game/localisation/table_check.hpp"
 
 namespace wobble {
+
+bool registerScenes(engine::SceneManager& scenes, std::string& error) {
+    game::registerGameScenes(scenes);
+    std::vector<engine::LoadError> errors;
+    if (!engine::defaultSceneLoader().registerScenes(scenes, errors)) {
+        std::string out;
+        for (const auto& e : errors) out += (out.empty() ? "" : "\n") + e.text();
+        error = out;
+        return false;
+    }
+    return true;
+}
+
+bool windowFrame(engine::Engine& eng, engine::SdlWindow& window, float dt) {
+    engine::World& w = eng.world();
+    engine::PlatformEvents events;
+    window.pollEvents(events);
+    if (events.has(engine::PlatformEvent::Type::QuitRequested)) return false;
+    if (const int change = events.focusChange()) eng.setPaused(change < 0);
+    const glm::ivec2 out = window.outputSize();
+    if (out != engine::Screen::of(w).size()) engine::Screen::of(w).setSize(out.x, out.y);
+    eng.input().applyPlatformEvents(events, out.x, out.y);
+    if (!eng.paused()) eng.frame(dt);
+    return true;
+}
+
 namespace {
 
 constexpr const char* kHelp =
@@ -75,24 +101,6 @@ bool parseInt(const std::string& s, long long& out) {
 int fail(const std::string& msg) {
     std::fprintf(stderr, "wobble: %s\n%s", msg.c_str(), kHelp);
     return 2;
-}
-
-std::string joinErrors(const std::vector<engine::LoadError>& errors) {
-    std::string out;
-    for (const auto& e : errors) out += (out.empty() ? "" : "\n") + e.text();
-    return out;
-}
-
-/// The scenes of the game: the code-built ones, then the data scenes of data/scenes/index.json,
-/// which replace code scenes of the same name.
-bool registerScenes(engine::SceneManager& scenes, std::string& error) {
-    game::registerGameScenes(scenes);
-    std::vector<engine::LoadError> errors;
-    if (!engine::defaultSceneLoader().registerScenes(scenes, errors)) {
-        error = joinErrors(errors);
-        return false;
-    }
-    return true;
 }
 
 /// The needs as scripts name them (their settings names) and the static fields that hold them.
@@ -207,25 +215,14 @@ int showErrorScreen(engine::SdlWindow& window, engine::Renderer& r, const std::s
 
 /// Plays in the window until it is closed (or `frames` frames, when given).
 int playInWindow(engine::Engine& eng, engine::SdlWindow& window, int frames) {
-    engine::World& w = eng.world();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (int n = 0; (frames < 0 || n < frames) && !eng.quitRequested(); ++n) {
-        engine::PlatformEvents events;
-        window.pollEvents(events);
-        if (events.has(engine::PlatformEvent::Type::QuitRequested)) break;
-        if (const int change = events.focusChange()) eng.setPaused(change < 0);
-        const glm::ivec2 out = window.outputSize();
-        if (out != engine::Screen::of(w).size()) engine::Screen::of(w).setSize(out.x, out.y);
-        eng.input().applyPlatformEvents(events, out.x, out.y);
         const auto now = Clock::now();
         const float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        if (eng.paused()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
-        eng.frame(dt);
+        if (!windowFrame(eng, window, dt)) break;
+        if (eng.paused()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return eng.exitCode();
 }

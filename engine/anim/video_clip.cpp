@@ -70,7 +70,7 @@ struct Reader {
     }
     void unknownKeys(const Json& j, std::initializer_list<const char*> known) {
         for (const auto& [k, v] : j.items())
-            if (std::none_of(known.begin(), known.end(), [&](const char* n) { return k == n; }))
+            if (std::none_of(known.begin(), known.end(), [&key = k](const char* n) { return key == n; }))
                 fail("unknown key \"" + k + "\"");
     }
 };

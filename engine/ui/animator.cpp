@@ -102,7 +102,7 @@ AnimClip AnimClip::fromJson(const Json& j) {
     AnimClip c;
     static const char* known[] = {"name", "duration", "loop", "next", "curve", "scale", "position", "rotation", "alpha"};
     for (const auto& [k, v] : j.items()) {
-        if (std::none_of(std::begin(known), std::end(known), [&](const char* n) { return k == n; }))
+        if (std::none_of(std::begin(known), std::end(known), [&key = k](const char* n) { return key == n; }))
             throw FieldError("unknown clip field \"" + k + "\"");
     }
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
