@@ -54,7 +54,13 @@ for entry in "${packages[@]}"; do
   fi
   rm -rf "$src_dir/$name-$version"
   mkdir -p "$src_dir/$name-$version"
-  (cd "$src_dir/$name-$version" && apt-get source -qq --download-only "$name=$version" &&
+  # Debian keeps only current versions: when a pinned one has been replaced by an update, the
+  # archive's version is taken (with a warning) rather than failing the build.
+  (cd "$src_dir/$name-$version" &&
+    { apt-get source -qq --download-only "$name=$version" ||
+      { echo "web deps: $name $version is no longer in the archive; taking its current version" \
+          "(update web/versions.env)" >&2
+        apt-get source -qq --download-only "$name"; }; } &&
     dpkg-source --no-check -x ./*.dsc tree >/dev/null)
   touch "$stamp"
 done
