@@ -2,10 +2,11 @@
 // intro) and of the home, headless with drawing; and the cost of the check that a data scene
 // builds, which every switch now pays before tearing the old scene down.
 //
-// BM_Startup/game and BM_Startup/bare launch fresh processes: the game straight into the home
-// with its first frame drawn, and a bare program that only starts SDL headless and uploads the
-// atlas pages that frame uses. Both are timed from launch to exit. The game's run also launches
-// the bare one between its own, and reports the ratio of the two medians of that one run.
+// BM_Startup/* launch fresh processes, timed from launch to exit: the game straight into the
+// home, its first frame drawn (draw) or only run, as headless runs do (nodraw); and a bare
+// program that only starts SDL headless and uploads the atlas pages that drawn frame uses.
+// Each game run also launches the bare one between its own launches and reports the ratio of
+// the two medians of that one run (x_bare). WOBBLE_STARTUP_GAME=path times another build's game.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,9 +111,12 @@ std::string scratchSettings() {
     return (std::filesystem::temp_directory_path() / ("wobble_startup_bench_" + std::to_string(getpid()) + ".db")).string();
 }
 
-std::vector<std::string> gameLaunch() {
-    return {WOBBLE_BIN, "--headless", "--scene", "Home", "--frames", "1", "--draw-every-frame", "--settings",
-            scratchSettings()};
+std::vector<std::string> gameLaunch(bool draw) {
+    const char* other = std::getenv("WOBBLE_STARTUP_GAME");
+    std::vector<std::string> args{other && *other ? other : WOBBLE_BIN, "--headless", "--scene", "Home", "--frames",
+                                  "1", "--settings", scratchSettings()};
+    if (draw) args.push_back("--draw-every-frame");
+    return args;
 }
 
 /// The bare program with the pages the home's first drawn frame uploads (found once, here).
@@ -138,8 +143,8 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void BM_StartupGame(benchmark::State& state) {
-    const auto game = gameLaunch(), bare = bareLaunch();
+void startupGame(benchmark::State& state, bool draw) {
+    const auto game = gameLaunch(draw), bare = bareLaunch();
     if (launchSeconds(game) < 0) {  // also makes the settings file, as a second launch finds it
         state.SkipWithError("the game did not start");
         return;
@@ -162,6 +167,8 @@ void BM_StartupGame(benchmark::State& state) {
     state.counters["x_bare"] = mb > 0 ? mg / mb : 0;
     state.counters["pages"] = static_cast<double>(bare.size() - 1);
 }
+void BM_StartupGameDraw(benchmark::State& state) { startupGame(state, true); }
+void BM_StartupGameNoDraw(benchmark::State& state) { startupGame(state, false); }
 void BM_StartupBare(benchmark::State& state) {
     const auto bare = bareLaunch();
     std::vector<double> times;
@@ -176,7 +183,8 @@ void BM_StartupBare(benchmark::State& state) {
     }
     state.counters["median_ms"] = median(times) * 1000;
 }
-BENCHMARK(BM_StartupGame)->Name("BM_Startup/game")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartupGameDraw)->Name("BM_Startup/game/draw")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartupGameNoDraw)->Name("BM_Startup/game/nodraw")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_StartupBare)->Name("BM_Startup/bare")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
