@@ -71,6 +71,8 @@ constexpr const char* kHelp =
     "  --seed S              seed of the random source (default 1)\n"
     "  --settings PATH       settings file (default: the user's data folder)\n"
     "  --screenshot PATH     write a PNG of the last frame\n"
+    "  --draw-every-frame    headless: draw every frame, as a window would (for measuring;\n"
+    "                        otherwise only frames whose pixels are asked for are drawn)\n"
     "  --language CODE       the device language to report (two letters, e.g. es)\n"
     "  --demo                the programmer's demo of the engine (sprites, text, UI)\n"
     "  --script FILE         run a QA script headless (docs/qa-scripts.md); exit 1 when an\n"
@@ -87,6 +89,7 @@ struct Options {
     std::uint64_t seed = 1;
     std::string settings;
     std::string screenshot;
+    bool drawEveryFrame = false;
     std::string script;
     double monkeySeconds = -1;
     std::string language;
@@ -247,6 +250,8 @@ int runCli(const std::vector<std::string>& args) {
         if (a == "--help" || a == "-h") {
             std::fputs(kHelp, stdout);
             return 0;
+        } else if (a == "--draw-every-frame") {
+            o.drawEveryFrame = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--headless") {
@@ -279,12 +284,12 @@ int runCli(const std::vector<std::string>& args) {
         }
     }
     if (o.monkeySeconds >= 0) {
-        if (!o.script.empty() || o.frames >= 0 || !o.scene.empty() || !o.screenshot.empty())
+        if (!o.script.empty() || o.frames >= 0 || !o.scene.empty() || !o.screenshot.empty() || o.drawEveryFrame)
             return fail("--monkey takes only --seed and --settings");
         return runMonkey(o);
     }
     if (!o.script.empty()) {
-        if (o.frames >= 0 || !o.scene.empty() || !o.screenshot.empty())
+        if (o.frames >= 0 || !o.scene.empty() || !o.screenshot.empty() || o.drawEveryFrame)
             return fail("--script takes only --seed and --settings (the script says the rest)");
         return runScript(o);
     }
@@ -321,6 +326,8 @@ int runCli(const std::vector<std::string>& args) {
         const glm::ivec2 out = window->outputSize();
         engine::Screen::of(eng.world()).setSize(out.x, out.y);
         render.setRenderer(window->createRenderer(true));
+        render.setDrawEveryFrame(true);
+    } else if (o.drawEveryFrame) {
         render.setDrawEveryFrame(true);
     }
     // In a window the player sees what went wrong; headless it goes to stderr with exit code 2.

@@ -2,10 +2,17 @@
 // ms per frame without drawing and with every frame drawn (1920x1080, the software renderer),
 // and the peak memory of the run. Scenes join by being in data/scenes/index.json; one that
 // cannot be loaded yet is skipped with a message.
+//
+// Each run happens in a fresh process (this program again, with WOBBLE_SCENE_BENCH_CHILD set):
+// in one process, memory that earlier scenes freed stays resident and would count in the
+// next scene's peak. The figure is the child's whole peak resident size, start-up included.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,15 +40,6 @@ std::vector<std::string> sceneList() {
     return names;
 }
 
-// Linux keeps the peak resident size per process; writing 5 to clear_refs starts it afresh, so
-// each scene reports its own peak.
-void resetPeakMemory() {
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
 double peakMemoryMb() {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -49,6 +47,8 @@ double peakMemoryMb() {
         if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
 }
+
+bool inChild() { return std::getenv("WOBBLE_SCENE_BENCH_CHILD") != nullptr; }
 
 // Taps at fixed pseudo-random points (the same every run), one every 12 frames, held 3 frames.
 class TapStream {
@@ -80,7 +80,6 @@ void runScene(benchmark::State& state, const std::string& name, bool draw) {
         return true;
     }();
     (void)registered;
-    resetPeakMemory();
     engine::Engine eng;
     std::string error;
     if (!eng.init({}, error)) {
@@ -109,13 +108,56 @@ void runScene(benchmark::State& state, const std::string& name, bool draw) {
     state.counters["scene_now"] = (eng.world().scenes().activeScene() && eng.world().scenes().activeScene()->name() == name) ? 1 : 0;
 }
 
+/// Runs the one benchmark `label` in a fresh process and reports its figures as its own.
+void runInChild(benchmark::State& state, const std::string& label) {
+    for (const char c : label)
+        if (c == '\'' || c == '\\') {
+            state.SkipWithError("scene names need plain characters");
+            return;
+        }
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("wobble_scene_bench_" + std::to_string(getpid()) + ".json");
+    const std::string command = "WOBBLE_SCENE_BENCH_CHILD=1 '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' '--benchmark_filter=^" + label + "$' '--benchmark_out=" + out.string() +
+                                "' --benchmark_out_format=json >/dev/null 2>&1";
+    const int code = std::system(command.c_str());
+    std::ifstream in(out);
+    const nlohmann::json j = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    std::filesystem::remove(out);
+    const nlohmann::json* run = nullptr;
+    if (j.is_object() && j.contains("benchmarks") && j["benchmarks"].is_array() && !j["benchmarks"].empty())
+        run = &j["benchmarks"][0];
+    if (!run || !run->is_object()) {
+        state.SkipWithError(("the scene's process gave no figures (exit " + std::to_string(code) + ")").c_str());
+        return;
+    }
+    if (run->value("error_occurred", false)) {
+        state.SkipWithError(run->value("error_message", std::string("failed")).c_str());
+        return;
+    }
+    const double msPerFrame = run->value("real_time", 0.0);
+    for (auto _ : state) state.SetIterationTime(msPerFrame / 1000.0);
+    state.counters["peak_MB"] = run->value("peak_MB", 0.0);
+    state.counters["scene_now"] = run->value("scene_now", 0.0);
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
     for (const std::string& name : sceneList()) {
         for (const bool draw : {false, true}) {
             const std::string label = "BM_Scene/" + name + (draw ? "/draw" : "/nodraw");
-            benchmark::RegisterBenchmark(label.c_str(), [name, draw](benchmark::State& s) { runScene(s, name, draw); })
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(draw ? 120 : 600);
+            const int frames = draw ? 120 : 600;
+            if (inChild()) {
+                benchmark::RegisterBenchmark(label.c_str(), [name, draw](benchmark::State& s) { runScene(s, name, draw); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(frames);
+            } else {
+                // The child's label carries its frame count, as Iterations() names it.
+                const std::string child = label + "/iterations:" + std::to_string(frames);
+                benchmark::RegisterBenchmark(label.c_str(), [child](benchmark::State& s) { runInChild(s, child); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
+            }
         }
     }
     return true;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <future>
 #include <sstream>
 #include <string>
@@ -157,19 +158,34 @@ int main(int argc, char** argv) {
         sprites.push_back(std::move(s));
     }
 
-    std::vector<engine::PackSize> sizes;
-    for (const Sprite& s : sprites) sizes.push_back({s.image.width, s.image.height});
-    engine::PackResult packed = engine::packRects(sizes, {kMaxPage, kPadding});
-    if (!packed.ok()) {
-        const Sprite& s = sprites[static_cast<std::size_t>(packed.failed)];
-        die(s.svg.string() + ": " + std::to_string(s.image.width) + "x" + std::to_string(s.image.height) +
-            " px does not fit a " + std::to_string(kMaxPage) + " px page; draw it smaller or lower data-scale");
+    // Each area (the folder under data/art) packs onto pages of its own: a scene draws a few
+    // areas, so it holds only their pages in memory rather than a share of every page.
+    std::map<std::string, std::vector<std::size_t>> areas;
+    for (std::size_t i = 0; i < sprites.size(); ++i)
+        areas[sprites[i].name.substr(0, sprites[i].name.find('/'))].push_back(i);
+    std::vector<engine::PackPlacement> placements(sprites.size());
+    std::vector<engine::PackSize> pageSizes;
+    for (const auto& [area, members] : areas) {
+        std::vector<engine::PackSize> sizes;
+        for (const std::size_t i : members) sizes.push_back({sprites[i].image.width, sprites[i].image.height});
+        engine::PackResult packed = engine::packRects(sizes, {kMaxPage, kPadding});
+        if (!packed.ok()) {
+            const Sprite& s = sprites[members[static_cast<std::size_t>(packed.failed)]];
+            die(s.svg.string() + ": " + std::to_string(s.image.width) + "x" + std::to_string(s.image.height) +
+                " px does not fit a " + std::to_string(kMaxPage) + " px page; draw it smaller or lower data-scale");
+        }
+        const int firstPage = static_cast<int>(pageSizes.size());
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            placements[members[k]] = packed.placements[k];
+            placements[members[k]].page += firstPage;
+        }
+        pageSizes.insert(pageSizes.end(), packed.pages.begin(), packed.pages.end());
     }
 
     std::vector<engine::Image> pages;
-    for (const engine::PackSize& p : packed.pages) pages.emplace_back(p.width, p.height);
+    for (const engine::PackSize& p : pageSizes) pages.emplace_back(p.width, p.height);
     for (std::size_t i = 0; i < sprites.size(); ++i) {
-        const engine::PackPlacement& at = packed.placements[i];
+        const engine::PackPlacement& at = placements[i];
         engine::blitExtruded(pages[at.page], sprites[i].image, at.x, at.y, kPadding);
     }
 
@@ -202,7 +218,7 @@ int main(int argc, char** argv) {
     text += " ],\n \"sprites\": {\n";
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         const Sprite& s = sprites[i];
-        const engine::PackPlacement& at = packed.placements[i];
+        const engine::PackPlacement& at = placements[i];
         nlohmann::ordered_json entry = {{"page", at.page},
                                         {"rect", {at.x, at.y, s.image.width, s.image.height}},
                                         {"pivot", {s.pivotX, s.pivotY}},

@@ -144,11 +144,17 @@ PackResult packRects(std::span<const PackSize> sizes, const PackOptions& options
         result.placements[index] = {pageIndex, at.x + pad, at.y + pad};
     }
 
-    // ...then give each page the smallest power-of-two size its own sprites pack into.
+    // ...then give each page the smallest size its own sprites pack into.
     std::vector<PackSize> bins;
     for (int w = 1; w < limit; w *= 2)
         for (int h = 1; h < limit; h *= 2) bins.push_back({w, h});
     for (int side = 1; side < limit; side *= 2) {
+        bins.push_back({side, limit});
+        bins.push_back({limit, side});
+    }
+    // Full-width pages also come in eighths of the limit between the powers of two: a page
+    // that just misses 2048x1024 takes 2048x1280 (10 MB uploaded) rather than 2048x2048 (16 MB).
+    for (int side = limit / 2 + limit / 8; side < limit && limit % 8 == 0; side += limit / 8) {
         bins.push_back({side, limit});
         bins.push_back({limit, side});
     }

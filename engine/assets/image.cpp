@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace engine {
 
@@ -22,6 +23,29 @@ std::optional<Image> Image::loadPng(const std::filesystem::path& file, std::stri
     auto image = decode(bytes, error);
     if (!image && error) *error = file.string() + ": " + *error;
     return image;
+}
+
+bool Image::withPixels(const std::filesystem::path& file,
+                       const std::function<void(int w, int h, const std::uint8_t* rgba)>& use, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + file.string();
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        if (error) *error = file.string() + ": no picture data";
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!data) {
+        if (error) *error = file.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+        return false;
+    }
+    std::unique_ptr<stbi_uc, void (*)(void*)> owned(data, stbi_image_free);
+    use(w, h, data);
+    return true;
 }
 
 std::optional<Image> Image::decode(std::span<const std::uint8_t> bytes, std::string* error) {

@@ -2,6 +2,7 @@
 // An RGBA8 picture in memory: what PNG files decode to and what atlas pages are built from.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,12 @@ struct Image {
 
     /// Decodes a PNG (or any format stb_image reads) file; nullopt with a reason in `error`.
     static std::optional<Image> loadPng(const std::filesystem::path& file, std::string* error = nullptr);
+    /// Decodes a picture file and hands its RGBA pixels (top row first) to `use` without
+    /// keeping a copy, for pictures that go straight to the renderer (an atlas page is 16 MB).
+    /// False, with a reason in `error`, when it cannot be read; `use` is then not called.
+    static bool withPixels(const std::filesystem::path& file,
+                           const std::function<void(int w, int h, const std::uint8_t* rgba)>& use,
+                           std::string* error = nullptr);
     /// Decodes an encoded picture held in memory.
     static std::optional<Image> decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
     /// Writes the picture as a PNG; false (with a reason in `error`) if it could not be written.

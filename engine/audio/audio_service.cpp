@@ -34,10 +34,12 @@ AudioService& AudioService::of(World& world) {
 }
 
 std::shared_ptr<ClipLibrary> AudioService::sharedLibrary() {
-    // Reading the definitions takes a few tens of milliseconds; clips render on first use and
-    // stay rendered, so every later engine in the process (tests) starts at once.
+    // Reading the definitions takes a few milliseconds; clips come from the build's cooked
+    // folder on first use (rendered only when a definition changed since) and stay in memory,
+    // so every later engine in the process (tests) starts at once.
     static const std::shared_ptr<ClipLibrary> library = [] {
         auto lib = std::make_shared<ClipLibrary>();
+        lib->setCookedFolder(std::filesystem::path(WOBBLE_COOKED_DIR) / "sounds");
         lib->loadGameData(WOBBLE_DATA_DIR);
         return lib;
     }();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/cooked_clip.hpp"
 #include "engine/base/log.hpp"
 
 namespace engine {
@@ -41,10 +42,12 @@ int ClipLibrary::addSoundsJson(const std::string& text, const std::string& where
     }
     int added = 0;
     for (auto it = sounds->begin(); it != sounds->end(); ++it) {
+        const std::string text = it.value().dump();
         for (auto& def : parseSoundEntry(it.key(), it.value(), where)) {
             Entry e;
             e.kind = Entry::Kind::Sound;
             std::string name = def.name;
+            e.key = clipDefinitionKey(name, text, sampleRate_);
             e.sound = std::move(def);
             added += add(name, std::move(e), where) ? 1 : 0;
         }
@@ -91,6 +94,7 @@ int ClipLibrary::loadFolder(const std::string& folder) {
                 Entry e;
                 e.kind = Entry::Kind::Music;
                 e.music = std::move(*track);
+                e.key = clipDefinitionKey(path.stem().string(), j.dump(), sampleRate_);
                 added += add(path.stem().string(), std::move(e), where) ? 1 : 0;
             }
             continue;
@@ -110,11 +114,9 @@ ClipPtr ClipLibrary::get(const std::string& name) {
     Entry& e = it->second;
     if (e.failed) return nullptr;
     if (!e.clip) {
-        switch (e.kind) {
-            case Entry::Kind::Sound: e.clip = synthesize(e.sound, sampleRate_); break;
-            case Entry::Kind::Music: e.clip = renderMusic(e.music, sampleRate_); break;
-            case Entry::Kind::Wav: e.clip = loadWav(e.path, sampleRate_); break;  // logs its own failure
-        }
+        if (e.kind != Entry::Kind::Wav && !cookedFolder_.empty() && isCookableName(name))
+            e.clip = loadCookedClip(cookedClipPath(cookedFolder_, name), e.key, sampleRate_, name);
+        if (!e.clip) e.clip = render(e);
         if (!e.clip || e.clip->empty()) {
             e.failed = true;
             e.clip.reset();
@@ -122,6 +124,48 @@ ClipPtr ClipLibrary::get(const std::string& name) {
         }
     }
     return e.clip;
+}
+
+ClipPtr ClipLibrary::render(const Entry& e) const {
+    switch (e.kind) {
+        case Entry::Kind::Sound: return synthesize(e.sound, sampleRate_);
+        case Entry::Kind::Music: return renderMusic(e.music, sampleRate_);
+        case Entry::Kind::Wav: return loadWav(e.path, sampleRate_);  // logs its own failure
+    }
+    return nullptr;
+}
+
+bool ClipLibrary::isRendered(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it != entries_.end() && it->second.kind != Entry::Kind::Wav;
+}
+
+std::uint64_t ClipLibrary::definitionKey(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it != entries_.end() && it->second.kind != Entry::Kind::Wav ? it->second.key : 0;
+}
+
+int ClipLibrary::cook(const std::filesystem::path& folder, bool force) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    int written = 0;
+    for (auto& [name, e] : entries_) {
+        if (e.kind == Entry::Kind::Wav || !isCookableName(name)) continue;
+        const fs::path path = cookedClipPath(folder, name);
+        std::uint64_t key = 0;
+        if (!force && readCookedKey(path, key) && key == e.key) continue;
+        ClipPtr clip = render(e);
+        if (!clip || clip->empty()) {
+            log::error("audio: '", name, "' renders no sound");
+            return -1;
+        }
+        if (!saveCookedClip(*clip, e.key, path)) {
+            log::error("audio: cannot write '", path.string(), "'");
+            return -1;
+        }
+        ++written;
+    }
+    return written;
 }
 
 bool ClipLibrary::contains(const std::string& name) const { return entries_.count(name) != 0; }

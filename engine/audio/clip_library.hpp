@@ -1,8 +1,12 @@
 #pragma once
 // Every clip of the game by name: synthesised effects (data/sounds/*.json), music tracks
 // (data/music/*.json) and recorded WAV files in either folder. Definitions are read and
-// checked when a folder is loaded; clips are rendered on first use and kept in memory.
+// checked when a folder is loaded; clips are rendered on first use and kept in memory. With a
+// cooked folder (the build's, for the game's own library) a clip whose definition is unchanged
+// since the build is read from there instead of rendered: same samples, a fraction of the time.
 // Used from the game thread only; the clips it hands out are immutable and safe to share.
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +39,19 @@ public:
     [[nodiscard]] std::vector<std::string> names() const;
     /// Renders everything not rendered yet (for warm-up and checks).
     void renderAll();
+
+    /// Reads clips rendered at build time from `folder` when their definition still matches;
+    /// empty = render everything here.
+    void setCookedFolder(std::filesystem::path folder) { cookedFolder_ = std::move(folder); }
+    [[nodiscard]] const std::filesystem::path& cookedFolder() const { return cookedFolder_; }
+    /// True when the name is rendered from a definition (an effect or a track, not a recording).
+    [[nodiscard]] bool isRendered(const std::string& name) const;
+    /// Key of a rendered name's definition (see cooked_clip.hpp); 0 for recordings and unknown names.
+    [[nodiscard]] std::uint64_t definitionKey(const std::string& name) const;
+    /// Renders every definition whose file in `folder` is missing or holds another key (every
+    /// one when `force`) and writes it there. Returns how many were written; -1 when a file
+    /// cannot be written or a definition does not render.
+    int cook(const std::filesystem::path& folder, bool force);
     /// Sample rate of the clips it makes.
     [[nodiscard]] int sampleRate() const { return sampleRate_; }
 
@@ -44,13 +61,16 @@ private:
         SoundDefinition sound;
         MusicTrack music;
         std::string path;  // for WAV files
-        ClipPtr clip;      // cached once rendered
+        std::uint64_t key = 0;  // of the definition, for cooked clips
+        ClipPtr clip;           // cached once rendered
         bool failed = false;
     };
     bool add(const std::string& name, Entry entry, const std::string& where);
+    ClipPtr render(const Entry& e) const;
 
     int sampleRate_;
     std::map<std::string, Entry> entries_;
+    std::filesystem::path cookedFolder_;
 };
 
 }  // namespace engine

@@ -69,9 +69,13 @@ Rgba8 FramePixels::at(int x, int y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
-RenderService::RenderService(World& world) : world_(world) {}
+RenderService::RenderService(World& world)
+    : world_(world), sceneLoaded_([this](Scene&) { textures_.sweepPagesAfterNextFrame(); }) {
+    world_.scenes().sceneLoaded.add(sceneLoaded_);
+}
 
 RenderService::~RenderService() {
+    world_.scenes().sceneLoaded.remove(sceneLoaded_);
     textures_.releaseUploads();
     renderer_.reset();
 }
@@ -150,6 +154,7 @@ bool RenderService::drawNow() {
     drawOverlays(*r);
     r->setViewport(std::nullopt);
     r->setClip(std::nullopt);
+    textures_.endDrawnFrame();
     ++framesDrawn_;
     return true;
 }

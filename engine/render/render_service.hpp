@@ -135,6 +135,7 @@ private:
 
     World& world_;
     TextureCache textures_;
+    Callback<Scene&> sceneLoaded_;  // lets go of the last scene's atlas pages
     std::unique_ptr<Renderer> renderer_;
     HeadlessRenderer* headless_ = nullptr;
     bool drawEveryFrame_ = false;

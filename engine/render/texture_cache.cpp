@@ -205,6 +205,28 @@ void TextureCache::collectGarbage() {
     });
 }
 
+std::vector<std::filesystem::path> TextureCache::uploadedPageFiles() const {
+    std::vector<int> pages;
+    for (const auto& [tex, up] : uploads_)
+        if (up.page >= 0) pages.push_back(up.page);
+    std::sort(pages.begin(), pages.end());
+    std::vector<std::filesystem::path> files;
+    for (const int p : pages) files.push_back(atlas_->pagePath(p));
+    return files;
+}
+
+void TextureCache::endDrawnFrame() {
+    if (sweepPending_) {
+        sweepPending_ = false;
+        std::erase_if(uploads_, [&](auto& kv) {
+            if (kv.second.page < 0 || kv.second.lastDrawn == drawnFrame_) return false;
+            if (renderer_) renderer_->destroyTexture(kv.second.id);
+            return true;
+        });
+    }
+    ++drawnFrame_;
+}
+
 TextureId TextureCache::bind(Renderer& renderer, const Texture* texture) {
     if (!texture) return kWhiteTexture;
     if (&renderer != renderer_) {
@@ -213,43 +235,48 @@ TextureId TextureCache::bind(Renderer& renderer, const Texture* texture) {
         nearestSampling_ = renderer.name() == "software";
     }
     auto it = uploads_.find(texture);
-    if (it != uploads_.end() && it->second.version == texture->version_) return it->second.id;
-
-    const bool isPage = std::any_of(pages_.begin(), pages_.end(), [&](const auto& p) { return p.get() == texture; });
-    std::vector<std::uint8_t> px;
-    int w = 0, h = 0;
-    if (isPage) {
-        const auto index = static_cast<std::size_t>(std::find_if(pages_.begin(), pages_.end(), [&](const auto& p) {
-                                                      return p.get() == texture;
-                                                  }) - pages_.begin());
-        std::string why;
-        auto img = Image::loadPng(atlas_->pagePath(static_cast<int>(index)), &why);
-        if (!img) {
-            log::error("atlas page ", atlas_->pagePath(static_cast<int>(index)).string(), " cannot be read: ", why);
-            img = Image(texture->width_, texture->height_);
-        }
-        w = img->width;
-        h = img->height;
-        px = std::move(img->pixels);  // pages are not kept in memory once uploaded
-    } else {
-        px = uploadPixels(*texture, w, h);
+    if (it != uploads_.end() && it->second.version == texture->version_) {
+        it->second.lastDrawn = drawnFrame_;
+        return it->second.id;
     }
 
+    const auto pageIt = std::find_if(pages_.begin(), pages_.end(), [&](const auto& p) { return p.get() == texture; });
+    const bool isPage = pageIt != pages_.end();
+    const int pageIndex = isPage ? static_cast<int>(pageIt - pages_.begin()) : -1;
     if (it != uploads_.end()) {
         renderer.destroyTexture(it->second.id);
         uploads_.erase(it);
     }
-    const TextureId id = renderer.createTexture(w, h, px.data(), true);
+    TextureId id = 0;
+    if (isPage) {
+        // Decoded straight into the upload: pages are not kept in memory once uploaded.
+        std::string why;
+        const bool read = Image::withPixels(atlas_->pagePath(pageIndex), [&](int w, int h, const std::uint8_t* px) {
+            id = renderer.createTexture(w, h, px, true);
+        }, &why);
+        if (!read) {
+            log::error("atlas page ", atlas_->pagePath(pageIndex).string(), " cannot be read: ", why);
+            const Image blank(texture->width_, texture->height_);
+            id = renderer.createTexture(blank.width, blank.height, blank.pixels.data(), true);
+        }
+    } else {
+        int w = 0, h = 0;
+        const std::vector<std::uint8_t> px = uploadPixels(*texture, w, h);
+        id = renderer.createTexture(w, h, px.data(), true);
+    }
     Upload up;
     up.id = id;
     up.version = texture->version_;
+    up.lastDrawn = drawnFrame_;
+    up.page = pageIndex;
     if (!isPage)
         for (const auto& wp : runtime_)
             if (auto sp = wp.lock(); sp.get() == texture) {
                 up.owner = wp;
                 break;
             }
-    // Pages, and textures made elsewhere, stay uploaded while the cache lives.
+    // Pages (until a scene change lets go of those not drawn), and textures made elsewhere,
+    // stay uploaded while the cache lives.
     up.kept = up.owner.expired();
     uploads_[texture] = up;
     return id;

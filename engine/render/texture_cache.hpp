@@ -89,6 +89,16 @@ public:
     void releaseUploads();
     /// Uploads still held on the current renderer (tests).
     [[nodiscard]] std::size_t uploadCount() const { return uploads_.size(); }
+    /// The files of the atlas pages uploaded on the current renderer, by page (a 2048 px page
+    /// holds 16 MB there).
+    [[nodiscard]] std::vector<std::filesystem::path> uploadedPageFiles() const;
+
+    /// A scene came: the pages the next drawn frame does not use are let go after it
+    /// (endDrawnFrame), so a run holds only the pages of the scene on screen. A page needed
+    /// again later is read again from its file.
+    void sweepPagesAfterNextFrame() { sweepPending_ = true; }
+    /// Called after each drawn frame.
+    void endDrawnFrame();
 
 private:
     struct Upload {
@@ -96,6 +106,8 @@ private:
         std::uint64_t version = 0;
         std::weak_ptr<Texture> owner;  // expired: run-time texture let go
         bool kept = false;
+        int page = -1;                  // atlas page index, for pages
+        std::uint64_t lastDrawn = 0;    // drawn frame that last bound it
     };
     void loadAtlas();
     const SpriteFrame& missingFrame();
@@ -114,6 +126,8 @@ private:
     Renderer* renderer_ = nullptr;
     bool nearestSampling_ = false;
     std::uint64_t generation_ = 1;
+    std::uint64_t drawnFrame_ = 1;
+    bool sweepPending_ = false;
 };
 
 }  // namespace engine

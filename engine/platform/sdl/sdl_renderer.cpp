@@ -20,6 +20,8 @@ SDL_BlendMode premultipliedBlend() {
 }
 
 constexpr int kMaxTextureSide = 16384;
+// Pixels converted per band of an upload (256 KB of scratch).
+constexpr int kUploadBandPixels = 64 * 1024;
 constexpr float kMaxCoordinate = 1.0e7f;  // keeps SDL's fixed-point rasteriser from overflowing
 
 std::uint8_t mulAlpha(std::uint8_t c, std::uint8_t a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
@@ -85,23 +87,30 @@ bool SdlRenderer::useOffscreenTarget(int w, int h) {
 
 bool SdlRenderer::upload(const Texture& t, const std::uint8_t* rgba) {
     // ARGB8888 words are what SDL's software blitters are fastest with; GPU renderers take them too.
-    const std::size_t count = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h);
-    uploadScratch_.resize(count);
+    // Converted a band of rows at a time: a whole 2048 px page would need 16 MB of scratch.
+    const int bandRows = std::max(1, std::min(t.h, kUploadBandPixels / std::max(1, t.w)));
+    uploadScratch_.resize(static_cast<std::size_t>(t.w) * static_cast<std::size_t>(bandRows));
     std::uint32_t* out = uploadScratch_.data();
-    if (!rgba) {
-        std::fill(out, out + count, 0u);
-    } else {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t* p = rgba + i * 4;
-            const std::uint8_t a = p[3];
-            std::uint32_t r = p[0], g = p[1], b = p[2];
-            if (premultiplied_) r = mulAlpha(p[0], a), g = mulAlpha(p[1], a), b = mulAlpha(p[2], a);
-            out[i] = (std::uint32_t{a} << 24) | (r << 16) | (g << 8) | b;
+    for (int y0 = 0; y0 < t.h; y0 += bandRows) {
+        const int rows = std::min(bandRows, t.h - y0);
+        const std::size_t count = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(rows);
+        if (!rgba) {
+            std::fill(out, out + count, 0u);
+        } else {
+            const std::uint8_t* band = rgba + static_cast<std::size_t>(y0) * static_cast<std::size_t>(t.w) * 4;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t* p = band + i * 4;
+                const std::uint8_t a = p[3];
+                std::uint32_t r = p[0], g = p[1], b = p[2];
+                if (premultiplied_) r = mulAlpha(p[0], a), g = mulAlpha(p[1], a), b = mulAlpha(p[2], a);
+                out[i] = (std::uint32_t{a} << 24) | (r << 16) | (g << 8) | b;
+            }
         }
-    }
-    if (SDL_UpdateTexture(t.handle, nullptr, out, t.w * 4) != 0) {
-        log::error("renderer: texture upload failed: ", SDL_GetError());
-        return false;
+        const SDL_Rect rect{0, y0, t.w, rows};
+        if (SDL_UpdateTexture(t.handle, &rect, out, t.w * 4) != 0) {
+            log::error("renderer: texture upload failed: ", SDL_GetError());
+            return false;
+        }
     }
     return true;
 }

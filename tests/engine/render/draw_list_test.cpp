@@ -256,3 +256,46 @@ TEST_F(DrawTest, AtlasSpriteHasItsCookedSizeAndPivot) {
 }
 
 }  // namespace
+
+// A run holds only the atlas pages of the scene on screen: after a switch, the pages the first
+// drawn frame does not use are let go, and one needed again is read again.
+class AtlasPages : public testing_support::EngineFixture {};
+
+TEST_F(AtlasPages, ASceneSwitchLetsGoOfThePagesItNoLongerDraws) {
+    engine::World& w = world();
+    engine::RenderService& render = engine::RenderService::of(w);
+    if (render.textures().atlasSpriteCount() == 0) GTEST_SKIP() << "no cooked atlas in this build";
+    engine::Screen::of(w).setSize(64, 64);
+    auto showing = [](const char* sprite) {
+        return [sprite](engine::World& world, engine::Scene&, std::string&) {
+            auto* cam = world.createObject("Main Camera");
+            cam->setTag("MainCamera");
+            cam->transform().setPosition({0, 0, -10});
+            cam->addComponent<Camera>()->orthographicSize = 2.f;
+            world.createObject(sprite)->addComponent<SpriteRenderer>()->sprite = sprite;
+            return true;
+        };
+    };
+    w.scenes().registerScene("Coin", showing("ui/coin"));
+    w.scenes().registerScene("Pet", showing("pet/head"));
+    const auto pageOf = [&](const char* sprite) {
+        return render.textures().findSprite(sprite)->texture;
+    };
+    ASSERT_NE(pageOf("ui/coin"), pageOf("pet/head")) << "areas pack onto pages of their own";
+
+    ASSERT_TRUE(w.scenes().loadSceneNow("Coin"));
+    const Rgba8 coin = render.capture().atScreen(32, 32);
+    ASSERT_NE(coin, render.capture().atScreen(1, 1)) << "the coin is drawn";
+    const auto coinPages = render.textures().uploadedPageFiles();
+    ASSERT_EQ(coinPages.size(), 1u);
+
+    ASSERT_TRUE(w.scenes().loadSceneNow("Pet"));
+    render.capture();
+    const auto petPages = render.textures().uploadedPageFiles();
+    ASSERT_EQ(petPages.size(), 1u) << "the coin's page went with its scene";
+    EXPECT_NE(petPages, coinPages);
+
+    ASSERT_TRUE(w.scenes().loadSceneNow("Coin"));
+    EXPECT_EQ(render.capture().atScreen(32, 32), coin) << "a page let go is read again when needed";
+    EXPECT_EQ(render.textures().uploadedPageFiles(), coinPages);
+}

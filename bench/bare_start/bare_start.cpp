@@ -1,0 +1,41 @@
+// The floor for a launch: a program that only starts SDL headless, makes the 1080p software
+// output and uploads the given atlas pages, then draws and presents one frame. The start-up
+// bench launches it beside the game to see what the game's own start costs.
+//
+//   wobble_bare_start PAGE.png...
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/assets/image.hpp"
+#include "engine/platform/headless/headless_renderer.hpp"
+
+int main(int argc, char** argv) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "wobble_bare_start: %s\n", SDL_GetError());
+        return 1;
+    }
+    int code = 0;
+    {
+        engine::HeadlessRenderer renderer(1920, 1080);
+        std::vector<engine::TextureId> textures;
+        for (int i = 1; i < argc; ++i) {
+            std::string why;
+            const bool read = engine::Image::withPixels(argv[i], [&](int w, int h, const std::uint8_t* px) {
+                textures.push_back(renderer.createTexture(w, h, px, true));
+            }, &why);
+            if (!read) {
+                std::fprintf(stderr, "wobble_bare_start: %s\n", why.c_str());
+                code = 1;
+            }
+        }
+        renderer.beginFrame();
+        renderer.clear({0, 0, 0, 255});
+        renderer.present();
+        for (const engine::TextureId t : textures) renderer.destroyTexture(t);
+    }
+    SDL_Quit();
+    return code;
+}
