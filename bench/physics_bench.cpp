@@ -68,8 +68,18 @@ struct PhysicsScene {
             g->addComponent<CircleCollider2D>()->setRadius(0.3f);
             g->addComponent<Counter>()->hits = &hits;
         }
+        // Three seconds of game time, so the fallers have landed and every size is measured in
+        // the same settled state (the benchmark runs more steps for smaller scenes).
+        for (int i = 0; i < 150; ++i) step();
+    }
+
+    void step() {
+        t += 0.02f;
+        const float dx = (static_cast<int>(t * 10) % 20 < 10 ? 0.03f : -0.03f);
+        for (GameObject* g : movers) g->transform().setPosition(g->transform().position() + Vec3(dx, 0, 0));
         PhysicsService::of(world)->step(0.02f);
     }
+    float t = 0;
 };
 
 void perCollider(benchmark::State& state) {
@@ -80,16 +90,11 @@ void perCollider(benchmark::State& state) {
 void BM_PhysicsStep(benchmark::State& state) {
     PhysicsScene s(static_cast<int>(state.range(0)));
     PhysicsService& physics = *PhysicsService::of(s.world);
-    float t = 0;
-    for (auto _ : state) {
-        t += 0.02f;
-        const float dx = (static_cast<int>(t * 10) % 20 < 10 ? 0.03f : -0.03f);
-        for (GameObject* g : s.movers) g->transform().setPosition(g->transform().position() + Vec3(dx, 0, 0));
-        physics.step(0.02f);
-    }
+    const long before = s.hits;
+    for (auto _ : state) s.step();
     state.counters["pairs"] = static_cast<double>(physics.pairCount());
     state.counters["callbacks/step"] =
-        benchmark::Counter(static_cast<double>(s.hits), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(s.hits - before), benchmark::Counter::kAvgIterations);
     perCollider(state);
 }
 BENCHMARK(BM_PhysicsStep)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);

@@ -69,9 +69,11 @@ struct Pair {
 };
 
 struct Found {
+    PairKey key;
     Pair pair;
     std::vector<ContactPoint2D> points;  // normals point towards ra
     Vec2 relativeVelocity{0, 0};         // of ra's body relative to rb's
+    bool hasVelocity = false;
 };
 
 enum class Kind { Enter, Stay, Exit };
@@ -324,6 +326,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             br.body->SetEnabled(want);
             br.on = want;
             if (want) teleport(br);
+            for (auto& r : colliders)  // they go off or come back with it
+                if (r->attached == &br) markChanged(*r);
         }
         if (br.on && rb.transform().poseVersion() != br.poseSeen) teleport(br);
     }
@@ -508,6 +512,11 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             std::sort(cs.begin(), cs.end(), bySeq);
             cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
             for (BodyRec* b : bs) refreshBody(*b);
+            for (ColliderRec* r : changed) r->changedQueued = false;  // bodies that went off or on
+            cs.insert(cs.end(), changed.begin(), changed.end());
+            changed.clear();
+            std::sort(cs.begin(), cs.end(), bySeq);
+            cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
             for (ColliderRec* r : cs) refreshCollider(*r, Cause::Sync);
         }
         flushMass();
@@ -537,31 +546,33 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     struct TriggerQuery : b2QueryCallback {
         ColliderRec* self = nullptr;
         const b2Fixture* fixture = nullptr;
-        std::map<PairKey, Found>* out = nullptr;
+        std::vector<Found>* out = nullptr;
         bool ReportFixture(b2Fixture* f) override {
             ColliderRec* other = recOf(f);
             if (other == self || !other->on) return true;
             if (!self->attached && !other->attached) return true;  // two shapes without a body never meet
             if (self->attached && self->attached == other->attached) return true;
-            if (other->collider->isTrigger_ && other->order < self->order) return true;  // its own pass finds it
+            // A fixture is a sensor exactly when its collider is a trigger (settings rebuild it).
+            if (f->IsSensor() && other->order < self->order) return true;  // its own pass finds it
             if (!zRangesMeet(*self, *other)) return true;
             if (!b2TestOverlap(fixture->GetShape(), 0, f->GetShape(), 0, fixture->GetBody()->GetTransform(),
                                f->GetBody()->GetTransform()))
                 return true;
-            Pair p;
-            const PairKey k = keyOf(self, other, true, p);
-            (*out)[k].pair = p;
+            Found found;
+            found.key = keyOf(self, other, true, found.pair);
+            out->push_back(std::move(found));
             return true;
         }
     };
 
-    std::map<PairKey, Found> currentPairs() {
-        std::map<PairKey, Found> found;
+    // Every pair touching now, by key (a flat list, sorted once: cheaper than a tree).
+    std::vector<Found> currentPairs() {
+        std::vector<Found> found;
         TriggerQuery q;
         q.out = &found;
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
-            if (!r.on || !r.collider->isTrigger_) continue;
+            if (!r.on || r.fixtures.empty() || !r.fixtures.front()->IsSensor()) continue;
             q.self = &r;
             for (b2Fixture* f : r.fixtures) {
                 q.fixture = f;
@@ -577,7 +588,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             if (!a->on || !b->on) continue;
             Pair p;
             const PairKey key = keyOf(a, b, false, p);
-            Found& f = found[key];
+            Found& f = found.emplace_back();
+            f.key = key;
             f.pair = p;
             b2WorldManifold wm;
             k->GetWorldManifold(&wm);
@@ -585,9 +597,29 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             const Vec2 towardsFirst = p.ra == a ? -fromB2(wm.normal) : fromB2(wm.normal);
             for (int i = 0; i < k->GetManifold()->pointCount; ++i)
                 f.points.push_back({fromB2(wm.points[i]), towardsFirst});
-            if (auto it = newContactVelocity.find(k); it != newContactVelocity.end())
+            if (auto it = newContactVelocity.find(k); it != newContactVelocity.end()) {
                 f.relativeVelocity = p.ra == a ? fromB2(it->second) : -fromB2(it->second);
+                f.hasVelocity = true;
+            }
         }
+        // One entry per key: the points of all its contacts in the order found, the velocity of
+        // the last contact that has one.
+        std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (out > 0 && found[out - 1].key == found[i].key) {
+                Found& into = found[out - 1];
+                into.points.insert(into.points.end(), found[i].points.begin(), found[i].points.end());
+                if (found[i].hasVelocity) {
+                    into.relativeVelocity = found[i].relativeVelocity;
+                    into.hasVelocity = true;
+                }
+                continue;
+            }
+            if (out != i) found[out] = std::move(found[i]);
+            ++out;
+        }
+        found.resize(out);
         return found;
     }
 
@@ -640,10 +672,18 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         dispatching = false;
     }
 
-    void dispatch(std::map<PairKey, Found>& now) {
+    // `now` is sorted by key like `pairs`: one walk over both finds exits, stays and enters.
+    void dispatch(std::vector<Found>& now) {
         std::vector<Event> exits, enters, stays;
+        std::size_t j = 0;
+        auto enter = [&](Found& f) {
+            enters.push_back({Kind::Enter, f.key, Ref<Collider2D>(f.pair.ra->collider),
+                              Ref<Collider2D>(f.pair.rb->collider), std::move(f.points), f.relativeVelocity});
+        };
         for (auto it = pairs.begin(); it != pairs.end();) {
-            if (now.count(it->first)) {
+            while (j < now.size() && now[j].key < it->first) enter(now[j++]);
+            if (j < now.size() && now[j].key == it->first) {
+                ++j;
                 if (it->first.trigger)
                     stays.push_back({Kind::Stay, it->first, Ref<Collider2D>(it->second.ra->collider),
                                      Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
@@ -654,11 +694,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                              Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
             it = pairs.erase(it);
         }
-        for (auto& [key, f] : now) {
-            if (pairs.count(key)) continue;
-            enters.push_back({Kind::Enter, key, Ref<Collider2D>(f.pair.ra->collider), Ref<Collider2D>(f.pair.rb->collider),
-                              std::move(f.points), f.relativeVelocity});
-        }
+        while (j < now.size()) enter(now[j++]);
         dispatching = true;
         auto early = std::move(pendingExits);  // switched off since the last step
         pendingExits.clear();

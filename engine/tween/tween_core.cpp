@@ -100,28 +100,41 @@ void TweenPool::compact() {
     extras_.resize(out);
 }
 
-// The middle of a loop: no end, no start, no delay. Values of one float (the most common
-// kind, and the one a game makes by the thousand) are written straight through.
+// The middle of a loop: no end, no start, no delay. Plain floats, positions and scales (the
+// kinds a game makes by the thousand) are eased and written straight through; the rest, and
+// any exact end inside a loop (Flash curves), take the full path.
 void TweenPool::runningStep(std::uint32_t i) {
     const TweenState& s = states_[i];
-    const bool simpleFloat = (s.kind == TweenKind::Float || s.kind == TweenKind::Virtual) && !s.snapping &&
-                             s.loopType == LoopType::Restart && !(s.callbacks & kOnUpdate);
-    if (!simpleFloat) {
-        applyLoop(i, s.elapsed / s.duration, s.completedLoops);
-        call(i, kOnUpdate);
-        return;
+    const TweenKind kind = s.kind;
+    const bool straight = !s.snapping && s.loopType != LoopType::Incremental &&
+                          (kind == TweenKind::Float || kind == TweenKind::Virtual || kind == TweenKind::Vector ||
+                           kind == TweenKind::Axis);
+    if (straight) {
+        const double t = s.elapsed / s.duration;
+        const bool backward = s.loopType == LoopType::Yoyo && s.completedLoops % 2 == 1;
+        const float lt = static_cast<float>(backward ? 1.0 - t : t);
+        const float e = s.ease == Ease::Linear ? lt : evaluateEase(s.ease, lt, s.extra->shape);
+        if (lt > 0.f && lt < 1.f && e != 0.f && e != 1.f) {
+            switch (kind) {
+                case TweenKind::Vector:
+                    writeProperty(*s.transform, s.property,
+                                  {s.start[0] + s.change[0] * e, s.start[1] + s.change[1] * e, s.start[2] + s.change[2] * e});
+                    break;
+                case TweenKind::Axis: {
+                    Vec3 cur = readProperty(*s.transform, s.property);
+                    cur[s.axis] = s.start[0] + s.change[0] * e;
+                    writeProperty(*s.transform, s.property, cur);
+                    break;
+                }
+                default:
+                    if (const auto& set = s.extra->setFloat) set(s.start[0] + s.change[0] * e);
+            }
+            if (states_[i].callbacks & kOnUpdate) call(i, kOnUpdate);
+            return;
+        }
     }
-    const float lt = static_cast<float>(s.elapsed / s.duration);
-    float e = s.ease == Ease::Linear ? lt : evaluateEase(s.ease, lt, s.extra->shape);
-    if (lt <= 0.f || lt >= 1.f) {
-        applyLoop(i, s.elapsed / s.duration, s.completedLoops);
-        return;
-    }
-    if (e == 1.f || e == 0.f) {  // an exact end inside a loop (Flash curves): the full path
-        applyLoop(i, s.elapsed / s.duration, s.completedLoops);
-        return;
-    }
-    if (const auto& set = s.extra->setFloat) set(s.start[0] + s.change[0] * e);
+    applyLoop(i, s.elapsed / s.duration, s.completedLoops);
+    if (states_[i].callbacks & kOnUpdate) call(i, kOnUpdate);
 }
 
 void TweenPool::step(double dt, double realDt) {
@@ -172,11 +185,6 @@ int TweenPool::activeCount() const {
     int n = 0;
     for (const TweenState& s : states_) n += s.killed ? 0 : 1;
     return n;
-}
-
-bool TweenPool::lost(std::uint32_t i) const {
-    const TweenState& s = states_[i];
-    return (s.hasTarget && !s.target.object()) || (s.hasLink && !s.extra->link.object());
 }
 
 bool TweenPool::belongsTo(std::uint32_t i, std::uint64_t objectId, bool asGameObject) const {

@@ -125,7 +125,10 @@ public:
     [[nodiscard]] TweenExtra& extra(std::uint32_t i) { return *states_[i].extra; }
 
     /// The target or the link has been destroyed.
-    [[nodiscard]] bool lost(std::uint32_t i) const;
+    [[nodiscard]] bool lost(std::uint32_t i) const {
+        const TweenState& s = states_[i];
+        return (s.hasTarget && !s.target.object()) || (s.hasLink && !s.extra->link.object());
+    }
     /// Whether kill(o) / pause(o) ... reach this tween.
     [[nodiscard]] bool belongsTo(std::uint32_t i, std::uint64_t objectId, bool asGameObject) const;
     void setCallback(std::uint32_t i, CallbackBit bit, Callback<> cb);
@@ -156,7 +159,7 @@ private:
         std::uint32_t generation = 0;
     };
     void advance(std::uint32_t i, double dt);
-    void runningStep(std::uint32_t i);
+    [[gnu::always_inline]] inline void runningStep(std::uint32_t i);
     void call(std::uint32_t i, CallbackBit bit);
     void ensureStarted(std::uint32_t i);
     void startup(std::uint32_t i);
