@@ -149,7 +149,8 @@ void TweenPool::step(double dt, double realDt) {
         if (k + kAhead < n) {
             const TweenState& ahead = states_[k + kAhead];
             if (ahead.transform) {
-                __builtin_prefetch(ahead.transform->gameObjectPtr());
+                // Only through a live target: a destroyed one must not be read.
+                if (ahead.target.object()) __builtin_prefetch(ahead.transform->gameObjectPtr());
             } else {
                 __builtin_prefetch(&ahead.extra->setFloat);  // getters, setters and the like
             }
