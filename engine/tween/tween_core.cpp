@@ -144,13 +144,13 @@ void TweenPool::step(double dt, double realDt) {
     constexpr std::size_t kAhead = 16;
     for (std::size_t k = 0; k < n; ++k) {
         // Targets lie wherever their objects are: ask for them a few tweens early.
-        if (k + 2 * kAhead < n)
-            if (const Transform* t = states_[k + 2 * kAhead].transform) __builtin_prefetch(t);
+        // Only addresses are handed over, nothing is read through them: a target may be freed.
         if (k + kAhead < n) {
             const TweenState& ahead = states_[k + kAhead];
-            if (ahead.transform) {
-                // Only through a live target: a destroyed one must not be read.
-                if (ahead.target.object()) __builtin_prefetch(ahead.transform->gameObjectPtr());
+            if (const auto* t = reinterpret_cast<const char*>(ahead.transform)) {
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 64);
+                __builtin_prefetch(t + 128);
             } else {
                 __builtin_prefetch(&ahead.extra->setFloat);  // getters, setters and the like
             }
