@@ -1,7 +1,11 @@
-// Physics with 500 colliders: a point query (the game's tap hit test), and one fixed step with
-// its contact dispatch while a third of the colliders are moved by game code every step.
+// Physics at 250 to 2000 colliders laid out at the same density (the grid widens with the
+// count, so contact pairs grow linearly): one fixed step with its contact dispatch while 30 % of
+// the colliders are moved by game code every step, and a point query (the game's tap hit test)
+// with nothing moved since the last one and with one body moved before each query. Per-collider
+// cost should stay flat as the count grows, and a query should not pay for what did not move.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,26 +29,30 @@ public:
     void onCollisionEnter(Collision2D&) override { ++*hits; }
 };
 
-// 200 static boxes (a quarter of them triggers), 150 kinematic trigger circles moved through
-// them by their transforms, and 150 dynamic circles falling onto them.
-struct Scene500 {
+// Per 500 colliders: 200 static boxes (a quarter of them triggers), 150 kinematic trigger
+// circles moved through them by their transforms, and 150 dynamic circles falling onto them.
+struct PhysicsScene {
     World world;
     std::vector<GameObject*> movers;
     long hits = 0;
+    float width = 0;
 
-    Scene500() {
+    explicit PhysicsScene(int count) {
+        const int k = std::max(1, count / 250);  // blocks of 250 side by side
+        const int boxCols = 10 * k, moverCols = std::max(1, 15 * k / 2);
+        width = static_cast<float>(boxCols) * 1.5f;
         world.makeCurrent();
         PhysicsService::install(world);
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 100 * k; ++i) {
             GameObject* g = world.createObject("box");
-            g->transform().setPosition({static_cast<float>(i % 20) * 1.5f, static_cast<float>(i / 20) * 1.5f, 0});
+            g->transform().setPosition({static_cast<float>(i % boxCols) * 1.5f, static_cast<float>(i / boxCols) * 1.5f, 0});
             auto* c = g->addComponent<BoxCollider2D>();
             c->setIsTrigger(i % 4 == 0);
             g->addComponent<Counter>()->hits = &hits;
         }
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 75 * k; ++i) {
             GameObject* g = world.createObject("mover");
-            g->transform().setPosition({static_cast<float>(i % 15) * 2.f, static_cast<float>(i / 15) * 1.5f, 0});
+            g->transform().setPosition({static_cast<float>(i % moverCols) * 2.f, static_cast<float>(i / moverCols) * 1.5f, 0});
             g->addComponent<Rigidbody2D>()->setBodyType(RigidbodyType2D::Kinematic);
             auto* c = g->addComponent<CircleCollider2D>();
             c->setRadius(0.4f);
@@ -52,41 +60,67 @@ struct Scene500 {
             g->addComponent<Counter>()->hits = &hits;
             movers.push_back(g);
         }
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 75 * k; ++i) {
             GameObject* g = world.createObject("faller");
-            g->transform().setPosition({static_cast<float>(i % 15) * 2.f + 0.7f, 16.f + static_cast<float>(i / 15), 0});
+            g->transform().setPosition(
+                {static_cast<float>(i % moverCols) * 2.f + 0.7f, 16.f + static_cast<float>(i / moverCols), 0});
             g->addComponent<Rigidbody2D>();
             g->addComponent<CircleCollider2D>()->setRadius(0.3f);
             g->addComponent<Counter>()->hits = &hits;
         }
+        // Three seconds of game time, so the fallers have landed and every size is measured in
+        // the same settled state (the benchmark runs more steps for smaller scenes).
+        for (int i = 0; i < 150; ++i) step();
+    }
+
+    void step() {
+        t += 0.02f;
+        const float dx = (static_cast<int>(t * 10) % 20 < 10 ? 0.03f : -0.03f);
+        for (GameObject* g : movers) g->transform().setPosition(g->transform().position() + Vec3(dx, 0, 0));
         PhysicsService::of(world)->step(0.02f);
     }
+    float t = 0;
 };
 
-void BM_PhysicsPointQuery500(benchmark::State& state) {
-    Scene500 s;
+void perCollider(benchmark::State& state) {
+    state.counters["per_collider"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PhysicsStep(benchmark::State& state) {
+    PhysicsScene s(static_cast<int>(state.range(0)));
+    PhysicsService& physics = *PhysicsService::of(s.world);
+    const long before = s.hits;
+    for (auto _ : state) s.step();
+    state.counters["pairs"] = static_cast<double>(physics.pairCount());
+    state.counters["callbacks/step"] =
+        benchmark::Counter(static_cast<double>(s.hits - before), benchmark::Counter::kAvgIterations);
+    perCollider(state);
+}
+BENCHMARK(BM_PhysicsStep)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// Nothing moves between queries.
+void BM_PhysicsPointQuery(benchmark::State& state) {
+    PhysicsScene s(static_cast<int>(state.range(0)));
     float x = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(Physics2D::overlapPoint(s.world, {x, 4.5f}));
-        x = x > 28 ? 0 : x + 0.37f;
+        x = x > s.width ? 0 : x + 0.37f;
     }
 }
-BENCHMARK(BM_PhysicsPointQuery500);
+BENCHMARK(BM_PhysicsPointQuery)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000);
 
-void BM_PhysicsStep500(benchmark::State& state) {
-    Scene500 s;
-    PhysicsService& physics = *PhysicsService::of(s.world);
-    float t = 0;
+// One kinematic body moves before every query (a dragged item); the rest stand still.
+void BM_PhysicsPointQueryOneMoved(benchmark::State& state) {
+    PhysicsScene s(static_cast<int>(state.range(0)));
+    Transform& moved = s.movers.front()->transform();
+    float x = 0;
     for (auto _ : state) {
-        t += 0.02f;
-        const float dx = (static_cast<int>(t * 10) % 20 < 10 ? 0.03f : -0.03f);
-        for (GameObject* g : s.movers) g->transform().setPosition(g->transform().position() + Vec3(dx, 0, 0));
-        physics.step(0.02f);
+        moved.setPosition({x, 1.f, 0.f});
+        benchmark::DoNotOptimize(Physics2D::overlapPoint(s.world, {x, 4.5f}));
+        x = x > s.width ? 0 : x + 0.37f;
     }
-    state.counters["pairs"] = static_cast<double>(physics.pairCount());
-    state.counters["callbacks/step"] =
-        benchmark::Counter(static_cast<double>(s.hits), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PhysicsStep500);
+BENCHMARK(BM_PhysicsPointQueryOneMoved)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Cost of stepping many running tweens for one frame: our position tweens on transforms, our
 // float tweens through a getter and a setter, and, for scale, the same number of plain float
-// tweens stepped by tweeny (a header-only library used here only).
+// tweens and three-float tweens stepped by tweeny (a header-only library used here only).
 #include <benchmark/benchmark.h>
 
 #include <tweeny/tweeny.h>
@@ -36,7 +36,7 @@ void BM_TweenPositions(benchmark::State& state) {
     for (auto _ : state) service.step(kFrame, kFrame);
     perTween(state, count);
 }
-BENCHMARK(BM_TweenPositions)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenPositions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_TweenFloats(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
@@ -51,7 +51,7 @@ void BM_TweenFloats(benchmark::State& state) {
     benchmark::DoNotOptimize(values.data());
     perTween(state, count);
 }
-BENCHMARK(BM_TweenFloats)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenFloats)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_TweenyFloats(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
@@ -66,6 +66,28 @@ void BM_TweenyFloats(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     perTween(state, count);
 }
-BENCHMARK(BM_TweenyFloats)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenyFloats)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The pair of BM_TweenPositions: three floats per tween, written back to plain positions.
+void BM_TweenyPositions(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    std::vector<tweeny::tween<float, float, float>> tweens;
+    std::vector<engine::Vec3> positions(static_cast<std::size_t>(count));
+    tweens.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        tweens.push_back(tweeny::from(0.f, 0.f, 0.f)
+                             .to(static_cast<float>(i % 100), 5.f, 0.f)
+                             .during(1000000000u)
+                             .via(tweeny::easing::linear));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < tweens.size(); ++i) {
+            const auto v = tweens[i].step(16);
+            positions[i] = {std::get<0>(v), std::get<1>(v), std::get<2>(v)};
+        }
+    }
+    benchmark::DoNotOptimize(positions.data());
+    perTween(state, count);
+}
+BENCHMARK(BM_TweenyPositions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -46,9 +46,14 @@ Vec3 quatToEuler(Quat q) {
 Transform::Transform(const Transform& o)
     : Component(o), localPosition_(o.localPosition_), localEuler_(o.localEuler_), localScale_(o.localScale_) {}
 
+Transform::~Transform() {
+    if (watcher_) watcher_->transformGone(*this);
+}
+
 void Transform::markDirty() {
     dirty_ = true;
     ++version_;
+    if (watcher_) watcher_->poseChanged(*this);
     if (!gameObjectPtr()) return;
     for (const auto& ch : gameObject().children()) ch->transform().markDirty();
 }

@@ -7,10 +7,25 @@
 
 namespace engine {
 
+class Transform;
+
+/// Told whenever a transform may have moved in the world (its own change or a parent's), so a
+/// layer that mirrors poses (physics) can bring over only what moved.
+class PoseWatcher {
+public:
+    virtual void poseChanged(Transform& t) = 0;
+    /// The transform is being freed.
+    virtual void transformGone(Transform& t) = 0;
+
+protected:
+    ~PoseWatcher() = default;
+};
+
 class Transform : public Component {
 public:
     Transform() = default;
     Transform(const Transform& o);
+    ~Transform() override;
 
     [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 p);
@@ -63,6 +78,10 @@ public:
     /// Marks the cached world matrix of this transform and its descendants stale.
     void markDirty();
 
+    /// The one watcher of this transform's moves, or nullptr; copies start without one.
+    void setPoseWatcher(PoseWatcher* w) { watcher_ = w; }
+    [[nodiscard]] PoseWatcher* poseWatcher() const { return watcher_; }
+
 private:
     Vec3 localPosition_{0, 0, 0};
     Vec3 localEuler_{0, 0, 0};
@@ -70,6 +89,7 @@ private:
     mutable Mat4 world_{1.f};
     mutable bool dirty_ = true;
     std::uint64_t version_ = 0;
+    PoseWatcher* watcher_ = nullptr;
 };
 
 /// Quaternion from Euler degrees applied z, then x, then y.

@@ -115,11 +115,22 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent, bo
     return copy;
 }
 
+namespace {
+// An object about to go switches its colliders and bodies off at the next physics sync, which
+// only looks at what it was told about.
+void notifyWatcher(GameObject& g) {
+    if (PoseWatcher* w = g.transform().poseWatcher()) w->poseChanged(g.transform());
+}
+}  // namespace
+
 void World::destroy(GameObject* object) {
     if (!object || object->destroyRequested_ || !object->alive()) return;
     std::vector<GameObject*> tree;
     collectTree(*object, tree);
-    for (GameObject* g : tree) g->destroyRequested_ = true;
+    for (GameObject* g : tree) {
+        g->destroyRequested_ = true;
+        notifyWatcher(*g);
+    }
     pendingDestroy_.emplace_back(object);
 }
 
@@ -138,6 +149,7 @@ void World::destroy(Component* component) {
         return;
     }
     component->destroyRequested_ = true;
+    if (component->gameObjectPtr()) notifyWatcher(component->gameObject());
     pendingComponentDestroy_.emplace_back(component);
 }
 

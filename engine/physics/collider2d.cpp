@@ -67,6 +67,11 @@ void Collider2D::onDestroy() {
     if (auto* s = PhysicsService::of(gameObject().world())) s->colliderDestroyed(*this);
 }
 
+void Collider2D::touchSettings() {
+    ++settingsVersion_;
+    if (rec_) physics_detail::settingsChanged(*rec_);
+}
+
 Collider2D::Outline BoxCollider2D::outline() const {
     const float hx = size_.x * 0.5f, hy = size_.y * 0.5f;
     return {false, 0, {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}}};

@@ -68,7 +68,7 @@ public:
     [[nodiscard]] std::uint32_t settingsVersion() const { return settingsVersion_; }
 
 protected:
-    void touchSettings() { ++settingsVersion_; }
+    void touchSettings();
 
 private:
     friend struct physics_detail::ColliderRec;

@@ -23,8 +23,13 @@ struct Pose2D {
     Vec2 scale{1, 1};
 };
 
+struct Watch;
+
 struct BodyRec {
     PhysicsService::Impl* owner = nullptr;
+    std::uint64_t seq = 0;  ///< place among the bodies (syncs go in this order)
+    Watch* watch = nullptr;
+    bool massQueued = false;
     Rigidbody2D* rb = nullptr;
     b2Body* body = nullptr;
     bool on = false;
@@ -50,6 +55,9 @@ struct ShapeKey {
 
 struct ColliderRec {
     PhysicsService::Impl* owner = nullptr;
+    std::uint64_t seq = 0;  ///< place among the colliders (syncs go in this order)
+    Watch* watch = nullptr;
+    bool changedQueued = false;
     Collider2D* collider = nullptr;
     std::uint64_t order = 0;
     BodyRec* attached = nullptr;  // null: the collider's own static body
@@ -67,6 +75,10 @@ struct ColliderRec {
 /// Drops a record whose component is being freed (no callbacks, no access to its object).
 void forget(ColliderRec& r);
 void forget(BodyRec& r);
+/// A setting that shapes the collider changed: the next sync rebuilds it.
+void settingsChanged(ColliderRec& r);
+/// The body's mass must be worked out again at the next sync.
+void massChanged(BodyRec& r);
 
 /// The record a fixture belongs to.
 inline ColliderRec* recOf(b2Fixture* f) {

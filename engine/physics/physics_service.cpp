@@ -69,9 +69,11 @@ struct Pair {
 };
 
 struct Found {
+    PairKey key;
     Pair pair;
     std::vector<ContactPoint2D> points;  // normals point towards ra
     Vec2 relativeVelocity{0, 0};         // of ra's body relative to rb's
+    bool hasVelocity = false;
 };
 
 enum class Kind { Enter, Stay, Exit };
@@ -97,6 +99,18 @@ bool ShapeKey::same(const ShapeKey& o) const {
            std::abs(wrap180(relAngle - o.relAngle)) <= 1e-5f && near(scale.x, o.scale.x) && near(scale.y, o.scale.y);
 }
 
+// The records of one transform: told of its moves, it queues them for the next sync.
+struct physics_detail::Watch final : PoseWatcher {
+    PhysicsService::Impl* owner = nullptr;
+    Transform* transform = nullptr;  // null once the transform is freed
+    BodyRec* body = nullptr;
+    std::vector<ColliderRec*> colliders;
+    bool queued = false;
+    void poseChanged(Transform&) override;
+    void transformGone(Transform&) override;
+    [[nodiscard]] bool empty() const { return !body && colliders.empty(); }
+};
+
 struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     explicit Impl(World& w) : world(w), b2w(b2Vec2(0.f, -9.81f)) {
         b2w.SetContactFilter(this);
@@ -105,6 +119,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     ~Impl() override {
         for (auto& r : colliders) r->collider->rec_ = nullptr;
         for (auto& b : bodies) b->rb->rec_ = nullptr;
+        for (auto& [t, w] : watches) t->setPoseWatcher(nullptr);
     }
 
     World& world;
@@ -115,6 +130,14 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     std::vector<Event> pendingExits;
     std::unordered_map<const b2Contact*, b2Vec2> newContactVelocity;
     std::uint64_t epoch = 0;  // bumps when bodies come or go: colliders look for theirs again
+    // What moved or changed since the last sync; the rest is left alone.
+    std::unordered_map<Transform*, std::unique_ptr<Watch>> watches;
+    std::vector<std::unique_ptr<Watch>> orphans;  // their transform is gone, their records not yet
+    std::vector<Watch*> moved;
+    std::vector<ColliderRec*> changed;
+    std::vector<BodyRec*> massQueue;
+    bool syncEverything = true;
+    std::uint64_t nextSeq = 0;
     bool dispatching = false;
     bool syncing = false;
     bool stepping = false;
@@ -147,6 +170,10 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         r->owner = this;
         r->collider = &c;
         r->order = c.creationOrder();
+        r->seq = nextSeq++;
+        r->watch = &watchOf(c.transform());
+        r->watch->colliders.push_back(r.get());
+        queue(*r->watch);
         c.rec_ = r.get();
         colliders.push_back(std::move(r));
         return *c.rec_;
@@ -157,10 +184,83 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         auto r = std::make_unique<BodyRec>();
         r->owner = this;
         r->rb = &rb;
+        r->seq = nextSeq++;
+        r->watch = &watchOf(rb.transform());
+        r->watch->body = r.get();
         rb.rec_ = r.get();
         bodies.push_back(std::move(r));
+        markMass(*rb.rec_);
         ++epoch;
+        queueTree(rb.gameObject());
         return *rb.rec_;
+    }
+
+    // A body came, went or came back on: the colliders below it look for their body again.
+    void queueTree(const GameObject& g) {
+        for (Collider2D* c : g.getComponentsInChildren<Collider2D>(true))
+            if (c->rec_) markChanged(*c->rec_);
+        if (auto* rb = g.getComponent<Rigidbody2D>(); rb && rb->rec_ && rb->rec_->watch) queue(*rb->rec_->watch);
+    }
+
+    // ---------------------------------------------------------------- what moved
+    Watch& watchOf(Transform& t) {
+        auto& w = watches[&t];
+        if (!w) {
+            w = std::make_unique<Watch>();
+            w->owner = this;
+            w->transform = &t;
+            t.setPoseWatcher(w.get());
+            queue(*w);  // new records start with a sync
+        }
+        return *w;
+    }
+
+    void queue(Watch& w) {
+        if (w.queued) return;
+        w.queued = true;
+        moved.push_back(&w);
+    }
+
+    void transformGone(Watch& w) {
+        auto it = watches.find(w.transform);
+        w.transform = nullptr;
+        if (it == watches.end()) return;
+        orphans.push_back(std::move(it->second));
+        watches.erase(it);
+    }
+
+    // Drops the watch once no record uses it.
+    void release(Watch* w) {
+        if (!w || !w->empty()) return;
+        std::erase(moved, w);
+        if (w->transform) {
+            w->transform->setPoseWatcher(nullptr);
+            watches.erase(w->transform);
+        } else {
+            std::erase_if(orphans, [&](const auto& o) { return o.get() == w; });
+        }
+    }
+
+    void markChanged(ColliderRec& r) {
+        if (r.changedQueued) return;
+        r.changedQueued = true;
+        changed.push_back(&r);
+    }
+
+    void markMass(BodyRec& br) {
+        br.massDirty = true;
+        if (br.massQueued) return;
+        br.massQueued = true;
+        massQueue.push_back(&br);
+    }
+
+    void flushMass() {
+        auto queued = std::move(massQueue);
+        massQueue.clear();
+        for (BodyRec* b : queued) {
+            b->massQueued = false;
+            if (b->massDirty) applyMass(*b);
+        }
     }
 
     void destroyFixtures(ColliderRec& r) {
@@ -169,7 +269,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             for (b2Fixture* f : r.fixtures) body->DestroyFixture(f);
         r.fixtures.clear();
         r.built.valid = false;
-        if (r.attached) r.attached->massDirty = true;
+        if (r.attached) markMass(*r.attached);
     }
 
     void applyMass(BodyRec& br) {
@@ -218,7 +318,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             br.body = b2w.CreateBody(&def);
             br.on = want;
             br.poseSeen = rb.transform().poseVersion();
-            br.massDirty = true;
+            markMass(br);
             ++epoch;
             return;
         }
@@ -226,6 +326,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             br.body->SetEnabled(want);
             br.on = want;
             if (want) teleport(br);
+            for (auto& r : colliders)  // they go off or come back with it
+                if (r->attached == &br) markChanged(*r);
         }
         if (br.on && rb.transform().poseVersion() != br.poseSeen) teleport(br);
     }
@@ -235,14 +337,14 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         Rigidbody2D& rb = *br.rb;
         if (br.body->GetType() != toB2(rb.type_)) {
             br.body->SetType(toB2(rb.type_));
-            br.massDirty = true;
+            markMass(br);
         }
         br.body->SetGravityScale(rb.gravityScale_);
         br.body->SetLinearDamping(rb.drag_);
         br.body->SetAngularDamping(rb.angularDrag_);
         if (br.body->IsFixedRotation() != rb.freezeRotation()) {
             br.body->SetFixedRotation(rb.freezeRotation());
-            br.massDirty = true;
+            markMass(br);
         }
     }
 
@@ -285,7 +387,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                 r.fixtures.push_back(body->CreateFixture(&def));
             }
         }
-        if (r.attached) r.attached->massDirty = true;
+        if (r.attached) markMass(*r.attached);
     }
 
     void turnOff(ColliderRec& r, Cause cause) {
@@ -299,7 +401,10 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         GameObject& g = c.gameObject();
         Transform& t = g.transform();
         const bool poseChanged = t.poseVersion() != r.poseSeen;
-        if (poseChanged || r.epochSeen != epoch) {
+        // A move changes which body holds the collider only through its parents (it may have
+        // been moved under another or out of one); bodies coming or going bump the epoch.
+        const bool ownBody = r.attached && r.attached->rb->gameObjectPtr() == &g;
+        if ((poseChanged && !ownBody && (g.parent() || r.attached)) || r.epochSeen != epoch) {
             Rigidbody2D* rb = g.getComponentInParent<Rigidbody2D>();
             BodyRec* want = rb ? rb->rec_ : nullptr;
             if (want != r.attached) {
@@ -354,7 +459,11 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         if (r.ownBody) b2w.DestroyBody(r.ownBody);
         r.ownBody = nullptr;
         r.collider->rec_ = nullptr;
+        std::erase(changed, &r);
+        Watch* w = r.watch;
+        if (w) std::erase(w->colliders, &r);
         std::erase_if(colliders, [&](const auto& p) { return p.get() == &r; });
+        release(w);
     }
 
     void removeBody(BodyRec& br) {
@@ -364,21 +473,53 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             r->built.valid = false;
             r->attached = nullptr;
             r->epochSeen = ~0ull;
+            markChanged(*r);
         }
         if (br.body) b2w.DestroyBody(br.body);
         br.rb->rec_ = nullptr;
         ++epoch;
+        std::erase(massQueue, &br);
+        Watch* w = br.watch;
+        if (w) w->body = nullptr;
         std::erase_if(bodies, [&](const auto& p) { return p.get() == &br; });
+        release(w);
     }
 
     // ---------------------------------------------------------------- sync
+    // Only what moved or changed since the last sync is looked at, in the order of the records.
     void sync() {
         if (syncing || stepping) return;
         syncing = true;
-        for (std::size_t i = 0; i < bodies.size(); ++i) refreshBody(*bodies[i]);
-        for (std::size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i], Cause::Sync);
-        for (auto& b : bodies)
-            if (b->massDirty) applyMass(*b);
+        auto movedNow = std::move(moved);
+        moved.clear();
+        auto changedNow = std::move(changed);
+        changed.clear();
+        for (Watch* w : movedNow) w->queued = false;
+        for (ColliderRec* r : changedNow) r->changedQueued = false;
+        if (syncEverything) {
+            syncEverything = false;
+            for (std::size_t i = 0; i < bodies.size(); ++i) refreshBody(*bodies[i]);
+            for (std::size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i], Cause::Sync);
+        } else {
+            std::vector<BodyRec*> bs;
+            std::vector<ColliderRec*> cs = std::move(changedNow);
+            for (Watch* w : movedNow) {
+                if (w->body) bs.push_back(w->body);
+                cs.insert(cs.end(), w->colliders.begin(), w->colliders.end());
+            }
+            auto bySeq = [](const auto* a, const auto* b) { return a->seq < b->seq; };
+            std::sort(bs.begin(), bs.end(), bySeq);
+            std::sort(cs.begin(), cs.end(), bySeq);
+            cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
+            for (BodyRec* b : bs) refreshBody(*b);
+            for (ColliderRec* r : changed) r->changedQueued = false;  // bodies that went off or on
+            cs.insert(cs.end(), changed.begin(), changed.end());
+            changed.clear();
+            std::sort(cs.begin(), cs.end(), bySeq);
+            cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
+            for (ColliderRec* r : cs) refreshCollider(*r, Cause::Sync);
+        }
+        flushMass();
         syncing = false;
     }
 
@@ -405,31 +546,33 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     struct TriggerQuery : b2QueryCallback {
         ColliderRec* self = nullptr;
         const b2Fixture* fixture = nullptr;
-        std::map<PairKey, Found>* out = nullptr;
+        std::vector<Found>* out = nullptr;
         bool ReportFixture(b2Fixture* f) override {
             ColliderRec* other = recOf(f);
             if (other == self || !other->on) return true;
             if (!self->attached && !other->attached) return true;  // two shapes without a body never meet
             if (self->attached && self->attached == other->attached) return true;
-            if (other->collider->isTrigger_ && other->order < self->order) return true;  // its own pass finds it
+            // A fixture is a sensor exactly when its collider is a trigger (settings rebuild it).
+            if (f->IsSensor() && other->order < self->order) return true;  // its own pass finds it
             if (!zRangesMeet(*self, *other)) return true;
             if (!b2TestOverlap(fixture->GetShape(), 0, f->GetShape(), 0, fixture->GetBody()->GetTransform(),
                                f->GetBody()->GetTransform()))
                 return true;
-            Pair p;
-            const PairKey k = keyOf(self, other, true, p);
-            (*out)[k].pair = p;
+            Found found;
+            found.key = keyOf(self, other, true, found.pair);
+            out->push_back(std::move(found));
             return true;
         }
     };
 
-    std::map<PairKey, Found> currentPairs() {
-        std::map<PairKey, Found> found;
+    // Every pair touching now, by key (a flat list, sorted once: cheaper than a tree).
+    std::vector<Found> currentPairs() {
+        std::vector<Found> found;
         TriggerQuery q;
         q.out = &found;
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
-            if (!r.on || !r.collider->isTrigger_) continue;
+            if (!r.on || r.fixtures.empty() || !r.fixtures.front()->IsSensor()) continue;
             q.self = &r;
             for (b2Fixture* f : r.fixtures) {
                 q.fixture = f;
@@ -445,7 +588,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             if (!a->on || !b->on) continue;
             Pair p;
             const PairKey key = keyOf(a, b, false, p);
-            Found& f = found[key];
+            Found& f = found.emplace_back();
+            f.key = key;
             f.pair = p;
             b2WorldManifold wm;
             k->GetWorldManifold(&wm);
@@ -453,9 +597,29 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             const Vec2 towardsFirst = p.ra == a ? -fromB2(wm.normal) : fromB2(wm.normal);
             for (int i = 0; i < k->GetManifold()->pointCount; ++i)
                 f.points.push_back({fromB2(wm.points[i]), towardsFirst});
-            if (auto it = newContactVelocity.find(k); it != newContactVelocity.end())
+            if (auto it = newContactVelocity.find(k); it != newContactVelocity.end()) {
                 f.relativeVelocity = p.ra == a ? fromB2(it->second) : -fromB2(it->second);
+                f.hasVelocity = true;
+            }
         }
+        // One entry per key: the points of all its contacts in the order found, the velocity of
+        // the last contact that has one.
+        std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (out > 0 && found[out - 1].key == found[i].key) {
+                Found& into = found[out - 1];
+                into.points.insert(into.points.end(), found[i].points.begin(), found[i].points.end());
+                if (found[i].hasVelocity) {
+                    into.relativeVelocity = found[i].relativeVelocity;
+                    into.hasVelocity = true;
+                }
+                continue;
+            }
+            if (out != i) found[out] = std::move(found[i]);
+            ++out;
+        }
+        found.resize(out);
         return found;
     }
 
@@ -508,10 +672,18 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         dispatching = false;
     }
 
-    void dispatch(std::map<PairKey, Found>& now) {
+    // `now` is sorted by key like `pairs`: one walk over both finds exits, stays and enters.
+    void dispatch(std::vector<Found>& now) {
         std::vector<Event> exits, enters, stays;
+        std::size_t j = 0;
+        auto enter = [&](Found& f) {
+            enters.push_back({Kind::Enter, f.key, Ref<Collider2D>(f.pair.ra->collider),
+                              Ref<Collider2D>(f.pair.rb->collider), std::move(f.points), f.relativeVelocity});
+        };
         for (auto it = pairs.begin(); it != pairs.end();) {
-            if (now.count(it->first)) {
+            while (j < now.size() && now[j].key < it->first) enter(now[j++]);
+            if (j < now.size() && now[j].key == it->first) {
+                ++j;
                 if (it->first.trigger)
                     stays.push_back({Kind::Stay, it->first, Ref<Collider2D>(it->second.ra->collider),
                                      Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
@@ -522,11 +694,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                              Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
             it = pairs.erase(it);
         }
-        for (auto& [key, f] : now) {
-            if (pairs.count(key)) continue;
-            enters.push_back({Kind::Enter, key, Ref<Collider2D>(f.pair.ra->collider), Ref<Collider2D>(f.pair.rb->collider),
-                              std::move(f.points), f.relativeVelocity});
-        }
+        while (j < now.size()) enter(now[j++]);
         dispatching = true;
         auto early = std::move(pendingExits);  // switched off since the last step
         pendingExits.clear();
@@ -709,6 +877,11 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
 
 void physics_detail::forget(ColliderRec& r) { r.owner->removeCollider(r); }
 void physics_detail::forget(BodyRec& r) { r.owner->removeBody(r); }
+void physics_detail::settingsChanged(ColliderRec& r) { r.owner->markChanged(r); }
+void physics_detail::massChanged(BodyRec& r) { r.owner->markMass(r); }
+
+void physics_detail::Watch::poseChanged(Transform&) { owner->queue(*this); }
+void physics_detail::Watch::transformGone(Transform&) { owner->transformGone(*this); }
 
 PhysicsService::PhysicsService(World& world) : impl_(std::make_unique<Impl>(world)) {}
 PhysicsService::~PhysicsService() = default;
@@ -766,8 +939,7 @@ void PhysicsService::colliderEnabled(Collider2D& c) {
     ColliderRec& r = impl_->ensureRec(c);
     if (impl_->stepping) return;
     impl_->refreshCollider(r, Cause::Hook);
-    for (auto& b : impl_->bodies)
-        if (b->massDirty) impl_->applyMass(*b);
+    impl_->flushMass();
     impl_->flushPending();
 }
 
@@ -789,6 +961,7 @@ void PhysicsService::colliderDestroyed(Collider2D& c) {
 
 void PhysicsService::bodyEnabled(Rigidbody2D& rb) {
     impl_->ensureBody(rb);
+    impl_->queueTree(rb.gameObject());  // its colliders come back on with it
     impl_->sync();
     impl_->flushPending();
 }
@@ -825,6 +998,7 @@ void PhysicsService::bodySettingsChanged(Rigidbody2D& rb) {
             if (r->attached == &br) impl_->refreshCollider(*r, Cause::Hook);
     }
     if (br.massDirty) impl_->applyMass(br);
+    impl_->flushMass();
     impl_->flushPending();
 }
 

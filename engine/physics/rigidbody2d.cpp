@@ -49,7 +49,7 @@ void Rigidbody2D::setGravityScale(float g) {
 
 void Rigidbody2D::setMass(float m) {
     mass_ = m > 0 ? m : 1e-4f;
-    if (rec_) rec_->massDirty = true;
+    if (rec_) physics_detail::massChanged(*rec_);
     if (rec_ && gameObjectPtr()) PhysicsService::of(gameObject().world())->bodySettingsChanged(*this);
 }
 

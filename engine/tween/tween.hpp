@@ -56,14 +56,15 @@ private:
 };
 
 namespace detail {
-class TweenCore;
+class TweenPool;
 }
 
 /// A weak handle to a tween; every method is safe after the tween has ended.
 class Tween {
 public:
     Tween() = default;
-    explicit Tween(std::shared_ptr<detail::TweenCore> core);
+    Tween(std::weak_ptr<detail::TweenPool> pool, std::uint32_t entry, std::uint32_t generation)
+        : pool_(std::move(pool)), entry_(entry), generation_(generation) {}
 
     // ---- configuration (chainable)
     /// The easing curve (default OutQuad).
@@ -140,8 +141,11 @@ public:
     [[nodiscard]] TweenId id() const;
 
 private:
-    [[nodiscard]] detail::TweenCore* core() const;
-    std::weak_ptr<detail::TweenCore> core_;
+    struct Live;
+    [[nodiscard]] Live live() const;
+    std::weak_ptr<detail::TweenPool> pool_;
+    std::uint32_t entry_ = 0;
+    std::uint32_t generation_ = 0;
 };
 
 namespace tween {

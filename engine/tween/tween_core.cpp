@@ -1,8 +1,7 @@
 #include "engine/tween/tween_core.hpp"
 
+#include <algorithm>
 #include <cmath>
-
-#include "engine/core/game_object.hpp"
 
 namespace engine::detail {
 namespace {
@@ -10,147 +9,569 @@ namespace {
 constexpr double kEndSlack = 1e-6;
 // Below this a tween counts as instant (and an infinite one plays one loop a step).
 constexpr float kInstant = 1e-6f;
+
+int widthOf(TweenKind k) {
+    switch (k) {
+        case TweenKind::Vector:
+        case TweenKind::Jump:
+        case TweenKind::Rotation:
+        case TweenKind::Vector3: return 3;
+        case TweenKind::Colour: return 4;
+        default: return 1;
+    }
+}
+
+Vec3 vec3Of(const Values& v) { return {v[0], v[1], v[2]}; }
+Values valuesOf(Vec3 v) { return {v.x, v.y, v.z, 0.f}; }
+Values valuesOf(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+Vec3 readProperty(const Transform& t, TransformProperty p) {
+    switch (p) {
+        case TransformProperty::Position: return t.position();
+        case TransformProperty::LocalPosition: return t.localPosition();
+        case TransformProperty::LocalScale: return t.localScale();
+    }
+    return {};
+}
+
+void writeProperty(Transform& t, TransformProperty p, Vec3 v) {
+    switch (p) {
+        case TransformProperty::Position: t.setPosition(v); break;
+        case TransformProperty::LocalPosition: t.setLocalPosition(v); break;
+        case TransformProperty::LocalScale: t.setLocalScale(v); break;
+    }
+}
+
+float wrap180(float d) {
+    d = std::fmod(d, 360.f);
+    if (d > 180.f) d -= 360.f;
+    if (d < -180.f) d += 360.f;
+    return d;
+}
+
+bool addMode(RotateMode m) { return m == RotateMode::WorldAxisAdd || m == RotateMode::LocalAxisAdd; }
+
 }  // namespace
 
-TweenCore::TweenCore(Object* target, float d) : duration(d) {
-    if (!target) return;
-    target_.assign(target);
-    hasTarget_ = true;
-    targetId_ = target->instanceId();
-    targetObjectId_ = targetId_;
-    if (auto* c = dynamic_cast<Component*>(target); c && c->gameObjectPtr())
-        targetObjectId_ = c->gameObjectPtr()->instanceId();
+// ------------------------------------------------------------------ table
+
+void TweenPool::add(TweenState state, TweenExtra extra, std::uint32_t& entry, std::uint32_t& generation) {
+    if (freeEntries_.empty()) {
+        entry = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back({});
+    } else {
+        entry = freeEntries_.back();
+        freeEntries_.pop_back();
+    }
+    entries_[entry].index = static_cast<std::uint32_t>(states_.size());
+    generation = entries_[entry].generation;
+    extra.entry = entry;
+    extras_.push_back(std::move(extra));
+    state.extra = &extras_.back();
+    states_.push_back(std::move(state));
 }
 
-bool TweenCore::lost() const {
-    return (hasTarget_ && !target_.object()) || (hasLink_ && !link_.object());
+int TweenPool::find(std::uint32_t entry, std::uint32_t generation) const {
+    if (entry >= entries_.size() || entries_[entry].generation != generation) return -1;
+    const std::uint32_t i = entries_[entry].index;
+    return states_[i].killed ? -1 : static_cast<int>(i);
 }
 
-bool TweenCore::belongsTo(std::uint64_t objectId, bool asGameObject) const {
-    if (!hasTarget_) return false;
-    return (asGameObject ? targetObjectId_ : targetId_) == objectId;
+void TweenPool::compact() {
+    if (!dirty_ || busy_ > 0) return;
+    dirty_ = false;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        if (states_[i].killed) {
+            Entry& e = entries_[extras_[i].entry];
+            ++e.generation;  // its handles go quiet for good
+            freeEntries_.push_back(extras_[i].entry);
+            continue;
+        }
+        if (out != i) {
+            states_[out] = std::move(states_[i]);
+            extras_[out] = std::move(extras_[i]);
+        }
+        entries_[extras_[out].entry].index = static_cast<std::uint32_t>(out);
+        states_[out].extra = &extras_[out];
+        ++out;
+    }
+    states_.resize(out);
+    extras_.resize(out);
 }
 
-void TweenCore::setLink(Object* owner) {
-    link_.assign(owner);
-    hasLink_ = owner != nullptr;
+// The middle of a loop: no end, no start, no delay. Plain floats, positions and scales (the
+// kinds a game makes by the thousand) are eased and written straight through; the rest, and
+// any exact end inside a loop (Flash curves), take the full path.
+void TweenPool::runningStep(std::uint32_t i) {
+    const TweenState& s = states_[i];
+    const TweenKind kind = s.kind;
+    const bool straight = !s.snapping && s.loopType != LoopType::Incremental &&
+                          (kind == TweenKind::Float || kind == TweenKind::Virtual || kind == TweenKind::Vector ||
+                           kind == TweenKind::Axis);
+    if (straight) {
+        const double t = s.elapsed / s.duration;
+        const bool backward = s.loopType == LoopType::Yoyo && s.completedLoops % 2 == 1;
+        const float lt = static_cast<float>(backward ? 1.0 - t : t);
+        const float e = s.ease == Ease::Linear ? lt : evaluateEase(s.ease, lt, s.extra->shape);
+        if (lt > 0.f && lt < 1.f && e != 0.f && e != 1.f) {
+            switch (kind) {
+                case TweenKind::Vector:
+                    writeProperty(*s.transform, s.property,
+                                  {s.start[0] + s.change[0] * e, s.start[1] + s.change[1] * e, s.start[2] + s.change[2] * e});
+                    break;
+                case TweenKind::Axis: {
+                    Vec3 cur = readProperty(*s.transform, s.property);
+                    cur[s.axis] = s.start[0] + s.change[0] * e;
+                    writeProperty(*s.transform, s.property, cur);
+                    break;
+                }
+                default:
+                    if (const auto& set = s.extra->setFloat) set(s.start[0] + s.change[0] * e);
+            }
+            if (states_[i].callbacks & kOnUpdate) call(i, kOnUpdate);
+            return;
+        }
+    }
+    applyLoop(i, s.elapsed / s.duration, s.completedLoops);
+    if (states_[i].callbacks & kOnUpdate) call(i, kOnUpdate);
 }
 
-void TweenCore::ensureStarted() {
-    if (started) return;
-    startup();
-    started = true;
+void TweenPool::step(double dt, double realDt) {
+    Busy busy(*this);
+    // Tweens made by callbacks are appended beyond n and wait for the next step.
+    const std::size_t n = states_.size();
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = 0; k < n; ++k) {
+        // Targets lie wherever their objects are: ask for them a few tweens early.
+        // Only addresses are handed over, nothing is read through them: a target may be freed.
+        if (k + kAhead < n) {
+            const TweenState& ahead = states_[k + kAhead];
+            if (const auto* t = reinterpret_cast<const char*>(ahead.transform)) {
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 64);
+                __builtin_prefetch(t + 128);
+            } else {
+                __builtin_prefetch(&ahead.extra->setFloat);  // getters, setters and the like
+            }
+        }
+        const auto i = static_cast<std::uint32_t>(k);
+        TweenState& s = states_[i];
+        if (s.killed) continue;
+        if ((s.hasTarget || s.hasLink) && lost(i)) {
+            kill(i, false, true);
+            continue;
+        }
+        const double d = s.realTime ? realDt : dt;
+        // The common case, a tween in the middle of a loop, straight through; ends, starts and
+        // delays take the full path.
+        if (s.started && s.playing && !s.completed && !(s.delayElapsed < s.delay) && s.duration > kInstant &&
+            s.elapsed + d + kEndSlack < s.duration) {
+            s.elapsed += d;
+            runningStep(i);
+            continue;
+        }
+        advance(i, d);
+    }
 }
 
-void TweenCore::applyLoop(double t, int loop) {
-    const bool backward = loopType == LoopType::Yoyo && loop % 2 == 1;
+void TweenPool::forEach(const std::function<void(std::uint32_t)>& fn) {
+    Busy busy(*this);
+    const std::size_t n = states_.size();
+    for (std::size_t k = 0; k < n; ++k)
+        if (!states_[k].killed) fn(static_cast<std::uint32_t>(k));
+}
+
+int TweenPool::activeCount() const {
+    int n = 0;
+    for (const TweenState& s : states_) n += s.killed ? 0 : 1;
+    return n;
+}
+
+bool TweenPool::belongsTo(std::uint32_t i, std::uint64_t objectId, bool asGameObject) const {
+    if (!states_[i].hasTarget) return false;
+    const TweenExtra& x = *states_[i].extra;
+    return (asGameObject ? x.targetObjectId : x.targetId) == objectId;
+}
+
+void TweenPool::setCallback(std::uint32_t i, CallbackBit bit, Callback<> cb) {
+    TweenExtra& x = (*states_[i].extra);
+    Callback<>* slot = bit == kOnStart          ? &x.onStart
+                       : bit == kOnUpdate       ? &x.onUpdate
+                       : bit == kOnStepComplete ? &x.onStepComplete
+                       : bit == kOnComplete     ? &x.onComplete
+                                                : &x.onKill;
+    *slot = std::move(cb);
+    states_[i].callbacks |= bit;
+}
+
+void TweenPool::call(std::uint32_t i, CallbackBit bit) {
+    if (!(states_[i].callbacks & bit)) return;
+    TweenExtra& x = (*states_[i].extra);  // stays put while the callback adds tweens
+    switch (bit) {
+        case kOnStart: x.onStart(); break;
+        case kOnUpdate: x.onUpdate(); break;
+        case kOnStepComplete: x.onStepComplete(); break;
+        case kOnComplete: x.onComplete(); break;
+        case kOnKill: x.onKill(); break;
+    }
+}
+
+// ------------------------------------------------------------------ values
+
+Values TweenPool::read(std::uint32_t i) {
+    const TweenState& s = states_[i];
+    TweenExtra& x = (*states_[i].extra);
+    switch (s.kind) {
+        case TweenKind::Vector: return valuesOf(readProperty(*s.transform, s.property));
+        case TweenKind::Axis: return {readProperty(*s.transform, s.property)[s.axis], 0, 0, 0};
+        case TweenKind::Jump: return valuesOf(s.local ? s.transform->localPosition() : s.transform->position());
+        case TweenKind::Rotation:
+            return valuesOf(s.local ? s.transform->localEulerAngles() : s.transform->eulerAngles());
+        case TweenKind::Float: return {x.getFloat ? x.getFloat() : 0.f, 0, 0, 0};
+        case TweenKind::Vector3: return valuesOf(x.getVec3 ? x.getVec3() : Vec3{});
+        case TweenKind::Colour: return valuesOf(x.getColor ? x.getColor() : Color{});
+        case TweenKind::Alpha: return {x.getColor ? x.getColor().a : 1.f, 0, 0, 0};
+        case TweenKind::Virtual: return {x.virtualStart, 0, 0, 0};
+        case TweenKind::Empty: break;
+    }
+    return {};
+}
+
+void TweenPool::write(std::uint32_t i, const Values& v) {
+    const TweenState& s = states_[i];
+    switch (s.kind) {
+        case TweenKind::Vector: writeProperty(*s.transform, s.property, vec3Of(v)); return;
+        case TweenKind::Axis: {
+            Vec3 cur = readProperty(*s.transform, s.property);
+            cur[s.axis] = v[0];
+            writeProperty(*s.transform, s.property, cur);
+            return;
+        }
+        case TweenKind::Jump:
+            s.local ? s.transform->setLocalPosition(vec3Of(v)) : s.transform->setPosition(vec3Of(v));
+            return;
+        case TweenKind::Rotation: writeEuler(i, vec3Of(v)); return;
+        case TweenKind::Empty: return;
+        default: break;
+    }
+    // Getters and setters are the game's code: they may make tweens, so nothing of s is used after.
+    TweenExtra& x = (*states_[i].extra);
+    switch (s.kind) {
+        case TweenKind::Float:
+        case TweenKind::Virtual:
+            if (x.setFloat) x.setFloat(v[0]);
+            break;
+        case TweenKind::Vector3:
+            if (x.setVec3) x.setVec3(vec3Of(v));
+            break;
+        case TweenKind::Colour:
+            if (x.setColor) x.setColor({v[0], v[1], v[2], v[3]});
+            break;
+        case TweenKind::Alpha:
+            if (x.getColor && x.setColor) {
+                Color c = x.getColor();
+                c.a = v[0];
+                x.setColor(c);
+            }
+            break;
+        default: break;
+    }
+}
+
+void TweenPool::writeEuler(std::uint32_t i, Vec3 e) {
+    const TweenState& s = states_[i];
+    if (s.local) {
+        s.transform->setLocalEulerAngles(e);
+    } else {
+        s.transform->setEulerAngles(e);
+    }
+}
+
+void TweenPool::settle(std::uint32_t i) {
+    TweenState& s = states_[i];
+    const TweenExtra& x = (*states_[i].extra);
+    const int w = widthOf(s.kind);
+    if (s.kind == TweenKind::Rotation && addMode(x.mode)) {
+        s.change = x.endArg;  // the amount to turn by: relative by nature
+        return;
+    }
+    for (int k = 0; k < w; ++k) {
+        s.extra->end[k] = x.swapped ? x.swappedEnd[k] : (s.relative ? s.start[k] + x.endArg[k] : x.endArg[k]);
+        s.change[k] = s.extra->end[k] - s.start[k];
+    }
+    if (s.kind == TweenKind::Rotation && x.mode == RotateMode::Fast)
+        for (int k = 0; k < 3; ++k) s.change[k] = wrap180(s.change[k]);
+}
+
+void TweenPool::presetStart(std::uint32_t i, const Values& v) {
+    states_[i].start = v;
+    (*states_[i].extra).hasStart = true;
+    if (states_[i].started) settle(i);
+}
+
+void TweenPool::startup(std::uint32_t i) {
+    const TweenKind kind = states_[i].kind;
+    if (kind == TweenKind::Empty) return;
+    if (kind == TweenKind::Rotation && addMode((*states_[i].extra).mode)) {
+        const TweenState& s = states_[i];
+        (*states_[i].extra).startQ = s.local ? s.transform->localRotation() : s.transform->rotation();
+        states_[i].start = read(i);
+    } else if (!(*states_[i].extra).hasStart) {
+        const Values v = read(i);  // a getter may make tweens: read before taking s
+        states_[i].start = v;
+    }
+    settle(i);
+}
+
+void TweenPool::ensureStarted(std::uint32_t i) {
+    if (states_[i].started) return;
+    startup(i);
+    states_[i].started = true;
+}
+
+bool TweenPool::fromCurrent(std::uint32_t i, bool rel) {
+    Busy busy(*this);
+    const TweenKind kind = states_[i].kind;
+    if (kind == TweenKind::Empty) return false;
+    if (kind == TweenKind::Rotation && addMode((*states_[i].extra).mode)) return false;
+    const Values current = read(i);
+    Values start{};
+    const TweenExtra& x = (*states_[i].extra);
+    for (int k = 0; k < 4; ++k) start[k] = rel ? current[k] + x.endArg[k] : x.endArg[k];
+    if (kind == TweenKind::Rotation) {
+        // Rotations settle with the swap already in place.
+        (*states_[i].extra).swapped = true;
+        (*states_[i].extra).swappedEnd = current;
+        presetStart(i, start);
+    } else {
+        presetStart(i, start);
+        (*states_[i].extra).swapped = true;
+        (*states_[i].extra).swappedEnd = current;
+    }
+    write(i, start);
+    return true;
+}
+
+bool TweenPool::fromValue(std::uint32_t i, const TweenValue& value) {
+    Busy busy(*this);
+    const TweenKind kind = states_[i].kind;
+    Values v{};
+    switch (kind) {
+        case TweenKind::Empty: return false;
+        case TweenKind::Rotation: {
+            if (addMode((*states_[i].extra).mode)) return false;
+            const Vec3* p = std::get_if<Vec3>(&value);
+            if (!p) return false;
+            v = valuesOf(*p);
+            break;
+        }
+        case TweenKind::Colour: {
+            const Color* c = std::get_if<Color>(&value);
+            if (!c) return false;
+            v = valuesOf(*c);
+            break;
+        }
+        default:
+            if (widthOf(kind) == 3) {
+                if (const Vec3* p = std::get_if<Vec3>(&value)) {
+                    v = valuesOf(*p);
+                } else if (const float* f = std::get_if<float>(&value)) {  // a uniform scale
+                    v = valuesOf(Vec3(*f));
+                } else {
+                    return false;
+                }
+            } else {
+                const float* f = std::get_if<float>(&value);
+                if (!f) return false;
+                v[0] = *f;
+            }
+    }
+    presetStart(i, v);
+    write(i, v);
+    return true;
+}
+
+// ------------------------------------------------------------------ stepping
+
+void TweenPool::applyRotation(std::uint32_t i, float e, int offset, Exact exact) {
+    const TweenState& s = states_[i];
+    const TweenExtra& x = (*states_[i].extra);
+    const float k = static_cast<float>(offset);
+    if (exact == Exact::Start && offset == 0) {
+        writeEuler(i, vec3Of(s.start));  // exactly as it was, not through a quaternion
+        return;
+    }
+    const float p = k + (exact == Exact::End ? 1.f : exact == Exact::Start ? 0.f : e);
+    const Vec3 start = vec3Of(s.start), change = vec3Of(s.change);
+    if (addMode(x.mode)) {
+        const Quat turn = eulerToQuat(change * p);
+        const Quat q = x.mode == RotateMode::WorldAxisAdd ? turn * x.startQ : x.startQ * turn;
+        if (s.local) {
+            s.transform->setLocalRotation(q);
+        } else {
+            s.transform->setRotation(q);
+        }
+        return;
+    }
+    // The exact end is the angle asked for (for Fast it may differ from start + change by 360).
+    writeEuler(i, exact == Exact::End && offset == 0 ? vec3Of(s.extra->end) : start + change * p);
+}
+
+void TweenPool::apply(std::uint32_t i, float e, int offset, Exact exact) {
+    const TweenState& s = states_[i];
+    if (s.kind == TweenKind::Empty) return;
+    if (s.kind == TweenKind::Rotation) {
+        applyRotation(i, e, offset, exact);
+        return;
+    }
+    const float k = static_cast<float>(offset);
+    const int w = widthOf(s.kind);
+    Values v{};
+    for (int c = 0; c < w; ++c)
+        v[c] = exact == Exact::End     ? (offset ? s.extra->end[c] + s.change[c] * k : s.extra->end[c])
+               : exact == Exact::Start ? (offset ? s.start[c] + s.change[c] * k : s.start[c])
+                                       : s.start[c] + s.change[c] * (k + e);
+    if (s.kind == TweenKind::Jump && exact == Exact::None) {
+        const TweenExtra& x = (*states_[i].extra);
+        const float u = e * static_cast<float>(x.jumps);
+        const float f = u - std::floor(u);
+        v[1] += x.power * 4.f * f * (1.f - f);  // one parabola of height `power` per jump
+    }
+    if (s.snapping)
+        for (int c = 0; c < w; ++c) v[c] = std::round(v[c]);
+    write(i, v);
+}
+
+void TweenPool::applyLoop(std::uint32_t i, double t, int loop) {
+    const TweenState& s = states_[i];
+    const bool backward = s.loopType == LoopType::Yoyo && loop % 2 == 1;
     const float lt = static_cast<float>(backward ? 1.0 - t : t);
-    float e = evaluateEase(ease, lt, shape);
+    float e = s.ease == Ease::Linear ? lt : evaluateEase(s.ease, lt, s.extra->shape);
     if (lt <= 0.f || lt >= 1.f) {
         // The curves end on 0 or 1 up to rounding; land exactly on the stored values.
         if (std::abs(e - 1.f) < 1e-4f) e = 1.f;
         if (std::abs(e) < 1e-4f) e = 0.f;
     }
     const Exact exact = e == 1.f ? Exact::End : (e == 0.f ? Exact::Start : Exact::None);
-    apply(e, loopType == LoopType::Incremental ? loop : 0, exact);
+    apply(i, e, s.loopType == LoopType::Incremental ? loop : 0, exact);
 }
 
-void TweenCore::advance(double dt) {
-    if (killed || completed || !playing) return;
-    const unsigned v = version_;
-    auto interrupted = [&] { return killed || !playing || version_ != v; };
-
-    if (delayElapsed < delay) {
-        delayElapsed += dt;
-        if (delayElapsed < delay) return;
-        dt = delayElapsed - delay;
-        delayElapsed = delay;
+void TweenPool::advance(std::uint32_t i, double dt) {
+    {
+        const TweenState& s = states_[i];
+        if (s.killed || s.completed || !s.playing) return;
     }
-    if (!started) {
-        ensureStarted();
-        onStart();
+    const unsigned v = states_[i].extra->version;
+    // Callbacks may kill, restart or make tweens (the array may move): always look again.
+    auto interrupted = [&] {
+        const TweenState& s = states_[i];
+        return s.killed || !s.playing || s.extra->version != v;
+    };
+
+    {
+        TweenState& s = states_[i];
+        if (s.delayElapsed < s.delay) {
+            s.delayElapsed += dt;
+            if (s.delayElapsed < s.delay) return;
+            dt = s.delayElapsed - s.delay;
+            s.delayElapsed = s.delay;
+        }
+    }
+    if (!states_[i].started) {
+        ensureStarted(i);
+        call(i, kOnStart);
         if (interrupted()) return;
     }
 
-    if (duration <= kInstant) {
-        applyLoop(1.0, completedLoops);
-        ++completedLoops;
-        const bool last = !infinite();
-        if (last) completed = true;
-        onUpdate();
+    if (states_[i].duration <= kInstant) {
+        applyLoop(i, 1.0, states_[i].completedLoops);
+        TweenState& s = states_[i];
+        ++s.completedLoops;
+        const bool last = !s.extra->infinite();
+        if (last) s.completed = true;
+        call(i, kOnUpdate);
         if (interrupted()) return;
-        onStepComplete();
+        call(i, kOnStepComplete);
         if (interrupted() || !last) return;
-        onComplete();
-        if (!interrupted() && autoKill) kill(false);
+        call(i, kOnComplete);
+        if (!interrupted() && states_[i].autoKill) kill(i, false);
         return;
     }
 
-    elapsed += dt;
-    while (elapsed + kEndSlack >= duration) {
-        applyLoop(1.0, completedLoops);
-        elapsed = std::max(0.0, elapsed - duration);
-        ++completedLoops;
-        const bool last = !infinite() && completedLoops >= loopCount();
+    states_[i].elapsed += dt;
+    while (states_[i].elapsed + kEndSlack >= states_[i].duration) {
+        applyLoop(i, 1.0, states_[i].completedLoops);
+        TweenState& s = states_[i];
+        s.elapsed = std::max(0.0, s.elapsed - s.duration);
+        ++s.completedLoops;
+        const bool last = !s.extra->infinite() && s.completedLoops >= s.extra->loopCount();
         if (last) {
-            completed = true;
-            elapsed = duration;
+            s.completed = true;
+            s.elapsed = s.duration;
         }
-        onUpdate();
+        call(i, kOnUpdate);
         if (interrupted()) return;
-        onStepComplete();
+        call(i, kOnStepComplete);
         if (interrupted()) return;
         if (last) {
-            onComplete();
-            if (!interrupted() && autoKill) kill(false);
+            call(i, kOnComplete);
+            if (!interrupted() && states_[i].autoKill) kill(i, false);
             return;
         }
     }
-    applyLoop(elapsed / duration, completedLoops);
-    onUpdate();
+    applyLoop(i, states_[i].elapsed / states_[i].duration, states_[i].completedLoops);
+    call(i, kOnUpdate);
 }
 
-void TweenCore::complete() {
-    if (killed || completed) return;
-    if (lost()) {
-        kill(false, true);
+void TweenPool::complete(std::uint32_t i) {
+    Busy busy(*this);
+    if (states_[i].killed || states_[i].completed) return;
+    if (lost(i)) {
+        kill(i, false, true);
         return;
     }
-    if (infinite()) return;
-    ensureStarted();
-    ++version_;
-    applyLoop(1.0, loopCount() - 1);
-    completedLoops = loopCount();
-    completed = true;
-    elapsed = duration;
-    delayElapsed = delay;
-    onComplete();
-    if (!killed && autoKill) kill(false);
+    if (states_[i].extra->infinite()) return;
+    ensureStarted(i);
+    ++states_[i].extra->version;
+    applyLoop(i, 1.0, states_[i].extra->loopCount() - 1);
+    TweenState& s = states_[i];
+    s.completedLoops = s.extra->loopCount();
+    s.completed = true;
+    s.elapsed = s.duration;
+    s.delayElapsed = s.delay;
+    call(i, kOnComplete);
+    if (!states_[i].killed && states_[i].autoKill) kill(i, false);
 }
 
-void TweenCore::kill(bool completeFirst, bool quiet) {
-    if (killed) return;
-    if (completeFirst && !quiet) complete();
-    if (killed) return;
-    killed = true;
-    playing = false;
-    ++version_;
-    if (!quiet && !lost()) onKill();
+void TweenPool::kill(std::uint32_t i, bool completeFirst, bool quiet) {
+    Busy busy(*this);
+    if (states_[i].killed) return;
+    if (completeFirst && !quiet) complete(i);
+    if (states_[i].killed) return;
+    TweenState& s = states_[i];
+    s.killed = true;
+    s.playing = false;
+    ++s.extra->version;
+    dirty_ = true;
+    if (!quiet && !lost(i)) call(i, kOnKill);
 }
 
-void TweenCore::restart(bool includeDelay) {
-    if (killed) return;
-    if (lost()) {
-        kill(false, true);
+void TweenPool::restart(std::uint32_t i, bool includeDelay) {
+    if (states_[i].killed) return;
+    if (lost(i)) {
+        kill(i, false, true);
         return;
     }
-    ++version_;
-    if (started) applyLoop(0.0, 0);
-    elapsed = 0;
-    completedLoops = 0;
-    completed = false;
-    playing = true;
-    delayElapsed = includeDelay ? 0.0 : static_cast<double>(delay);
+    Busy busy(*this);
+    ++states_[i].extra->version;
+    if (states_[i].started) applyLoop(i, 0.0, 0);
+    TweenState& s = states_[i];
+    s.elapsed = 0;
+    s.completedLoops = 0;
+    s.completed = false;
+    s.playing = true;
+    s.delayElapsed = includeDelay ? 0.0 : static_cast<double>(s.delay);
 }
 
 }  // namespace engine::detail

@@ -73,6 +73,22 @@ void UiEventSystem::endPress(UiPointerEvent& e, GameObject* over, bool allowClic
     pressing_ = dragging_ = eligibleForClick_ = false;
 }
 
+GameObject* UiEventSystem::overAt(const InputState::Pointer& p) {
+    // A pointer that did nothing and stayed put is over what it was over: the ray-cast runs for
+    // presses, releases and moves only (and when what it was over has gone or gone inactive).
+    GameObject* last = lastOver_.get();
+    const bool lastGone = lastOverSet_ && (!last || !last->activeInHierarchy());
+    if (castValid_ && !p.down && !p.up && p.position == castPosition_ && p.fromTouch == castFromTouch_ && !lastGone)
+        return last;
+    GameObject* over = UiRaycast::topmost(world_, p.position);
+    castValid_ = true;
+    castPosition_ = p.position;
+    castFromTouch_ = p.fromTouch;
+    lastOver_ = over;
+    lastOverSet_ = over != nullptr;
+    return over;
+}
+
 void UiEventSystem::pointerPhase() {
     const InputState* input = world_.service<InputState>();
     if (!input) return;
@@ -87,11 +103,12 @@ void UiEventSystem::pointerPhase() {
     e.pressed = press_.get();
 
     if (!p.valid || p.canceled) {
+        castValid_ = false;
         if (pressing_) endPress(e, nullptr, false);
         updateHover(nullptr, e);
         return;
     }
-    GameObject* over = UiRaycast::topmost(world_, p.position);
+    GameObject* over = overAt(p);
     e.over = over;
 
     if (p.down) {

@@ -6,6 +6,7 @@
 #include "engine/base/math.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/world.hpp"
+#include "engine/input/input_state.hpp"
 
 namespace engine {
 
@@ -31,6 +32,8 @@ public:
     [[nodiscard]] bool dragging() const { return dragging_; }
 
 private:
+    /// What the pointer is over: cast afresh only when it pressed, released or moved.
+    GameObject* overAt(const InputState::Pointer& p);
     void updateHover(GameObject* over, const UiPointerEvent& e);
     void endPress(UiPointerEvent& e, GameObject* over, bool allowClick);
 
@@ -43,6 +46,12 @@ private:
     bool eligibleForClick_ = false;
     Vec2 pressPosition_{0, 0};
     Vec2 lastPosition_{0, 0};
+    // The last ray-cast: where, for which source, and what it found.
+    Ref<GameObject> lastOver_;
+    bool lastOverSet_ = false;
+    bool castValid_ = false;
+    bool castFromTouch_ = false;
+    Vec2 castPosition_{0, 0};
 };
 
 }  // namespace engine

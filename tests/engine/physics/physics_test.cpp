@@ -379,6 +379,30 @@ TEST_F(PhysicsTest, PointQuerySkipsLayerTwoAndPicksWhatIsDrawnOnTop) {
     EXPECT_FALSE(Physics2D::raycastPoint(world(), {0.9f, 3}));
 }
 
+// Syncs look only at what moved or changed: a new size with no move, and a collider carried
+// out of its body's tree, must still reach the physics world.
+TEST_F(PhysicsTest, QueriesFollowShapeChangesAndCollidersLeavingTheirBody) {
+    auto at = [&](Vec2 p) {
+        Collider2D* c = Physics2D::overlapPoint(world(), p);
+        return c ? c->gameObject().name() : std::string("none");
+    };
+    GameObject* a = box("A", {0, 0}, Body::None, false);
+    EXPECT_EQ(at({0.9f, 0}), "none");
+    a->getComponent<BoxCollider2D>()->setSize({2, 2});
+    EXPECT_EQ(at({0.9f, 0}), "A");
+
+    GameObject* carrier = box("Carrier", {10, 0}, Body::Kinematic, false, {0.2f, 0.2f});
+    GameObject* part = world().createObject("Part", &carrier->transform());
+    part->transform().setLocalPosition({0, 2, 0});
+    part->addComponent<CircleCollider2D>()->setRadius(0.5f);
+    EXPECT_EQ(at({10, 2}), "Part");
+    part->transform().setParent(nullptr);  // stays at (10, 2), on its own now
+    carrier->transform().setPosition({20, 0, 0});
+    step();
+    EXPECT_EQ(at({10, 2}), "Part");
+    EXPECT_EQ(at({20, 2}), "none");
+}
+
 TEST_F(PhysicsTest, CircleQueryListsInCreationOrder) {
     box("C", {2, 0}, Body::None, true);
     box("A", {-2, 0}, Body::None, false);

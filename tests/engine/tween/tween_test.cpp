@@ -292,6 +292,19 @@ TEST_F(TweenTest, ADestroyedTargetEndsItsTweensQuietly) {
     tw.complete();  // safe on a dead handle
     tw.restart();
     EXPECT_EQ(tween::activeCount(), 0);
+
+    // Among many running tweens (a step looks ahead at the targets to come), a freed target is
+    // never read and the others go on.
+    std::vector<Transform*> many;
+    for (int i = 0; i < 64; ++i) {
+        many.push_back(&make("m"));
+        tween::moveX(*many.back(), 10.f, 1.f).setEase(Ease::Linear);
+    }
+    run(0.1f);
+    world().destroy(&many[40]->gameObject());
+    run(0.5f);
+    EXPECT_EQ(tween::activeCount(), 63);
+    EXPECT_NEAR(many[41]->position().x, 6.f, 0.1f);
 }
 
 TEST_F(TweenTest, CallbacksOwnedByADestroyedComponentDoNothing) {

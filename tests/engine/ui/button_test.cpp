@@ -99,3 +99,35 @@ TEST_F(ButtonTest, TouchEntersOnPressAndExitsOnRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ray-cast only runs when the pointer presses, releases or moves; a still mouse must still
+// move on to what lies under it once the element it was over goes away.
+TEST_F(ButtonTest, AStillMouseMovesOnWhenTheHoveredElementGoesAway) {
+    for (const bool destroyIt : {false, true}) {
+        SCOPED_TRACE(destroyIt ? "destroyed" : "deactivated");
+        std::string back, front;
+        RectTransform* below = image(destroyIt ? "BelowD" : "Below", {0, 0}, {300, 300}, {200, 200});
+        below->gameObject().addComponent<Recorder>()->log = &back;
+        RectTransform* above = image(destroyIt ? "AboveD" : "Above", {0, 0}, {300, 300}, {100, 100});
+        above->gameObject().addComponent<Recorder>()->log = &front;
+        mouseMove({900, 900});
+        mouseMove({300, 300});
+        frames(2);
+        EXPECT_EQ(front, "enter ");
+        EXPECT_EQ(back, "");
+        if (destroyIt) {
+            world().destroy(&above->gameObject());
+        } else {
+            above->gameObject().setActive(false);
+        }
+        frames(2);
+        EXPECT_EQ(back, "enter ");
+        world().destroy(&below->gameObject());
+        if (!destroyIt) world().destroy(&above->gameObject());
+        frames(1);
+    }
+}
+
+}  // namespace
