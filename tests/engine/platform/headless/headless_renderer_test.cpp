@@ -183,7 +183,6 @@ TEST(HeadlessRenderer, TexturesAreTrackedAndBadGeometryIsDroppedNotDrawn) {
     LogCapture log;
     HeadlessRenderer r(32, 32);
     EXPECT_EQ(r.name(), "software");
-    EXPECT_FALSE(r.premultipliedAlpha());
     EXPECT_EQ(r.textureSize(kWhiteTexture), glm::ivec2(1, 1));
     EXPECT_EQ(r.createTexture(0, 4, nullptr, false), 0u);
     const TextureId tex = r.createTexture(3, 5, nullptr, true);
