@@ -113,10 +113,17 @@ void linearSteps(int srcN, int dstN, std::vector<int>& index, std::vector<int>& 
     }
 }
 
-inline std::uint32_t lerp7(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-    const std::uint32_t g = 128 - f;
-    return ((((a >> 24) * g + (b >> 24) * f) >> 7) << 24) | (((((a >> 16) & 0xff) * g + ((b >> 16) & 0xff) * f) >> 7) << 16) |
-           (((((a >> 8) & 0xff) * g + ((b >> 8) & 0xff) * f) >> 7) << 8) | (((a & 0xff) * g + (b & 0xff) * f) >> 7);
+// Four texels weighed by 7-bit fractions across and down, truncated once at the end.
+inline std::uint32_t bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t fx,
+                              std::uint32_t fy) {
+    const std::uint32_t gx = 128 - fx, gy = 128 - fy;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t top = ((a >> shift) & 0xff) * gy + ((c >> shift) & 0xff) * fy;
+        const std::uint32_t bottom = ((b >> shift) & 0xff) * gy + ((d >> shift) & 0xff) * fy;
+        out |= ((top * gx + bottom * fx) >> 14) << shift;
+    }
+    return out;
 }
 
 }  // namespace
@@ -124,6 +131,7 @@ inline std::uint32_t lerp7(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
 struct Raster::Prim {
     enum Kind : std::uint8_t { Fill, FillRect, Blit, Triangle } kind = Fill;
     bool flipX = false, flipY = false, uniform = true;
+    bool spills = false;  // Blit: the rectangle reaches past the output's edges
     Box clip;  // where it may draw
     Rgba8 color;
     const Image* image = nullptr;
@@ -309,10 +317,13 @@ bool Raster::pushRect(const Image* image, const Vertex* v, const int k[4], int o
     Prim p;
     p.clip = clip;
     p.color = {A.r, A.g, A.b, A.a};
-    const float x0 = std::min(A.x, B.x), y0 = std::min(A.y, B.y);
-    const float fw = std::fabs(ddx), fh = std::fabs(ddy);
-    p.dx = static_cast<int>(x0) + ox;
-    p.dy = static_cast<int>(y0) + oy;
+    // From corner A across to B, then turned to positive sizes (a flip where the texture runs
+    // the other way), in the order and float steps SDL used.
+    float fx = A.x, fy = A.y, fw = B.x - A.x, fh = B.y - A.y;
+    if (fw < 0.f) fx += fw, fw = -fw;
+    if (fh < 0.f) fy += fh, fh = -fh;
+    p.dx = static_cast<int>(fx) + ox;
+    p.dy = static_cast<int>(fy) + oy;
     if (!image) {
         p.kind = Prim::FillRect;
         p.dw = std::max(static_cast<int>(fw), 1);
@@ -325,18 +336,15 @@ bool Raster::pushRect(const Image* image, const Vertex* v, const int k[4], int o
     p.image = image;
     p.dw = static_cast<int>(fw);
     p.dh = static_cast<int>(fh);
-    const Vertex& left = A.x < B.x ? A : B;
-    const Vertex& top = A.y < B.y ? A : B;
-    const Vertex& right = A.x < B.x ? B : A;
-    const Vertex& bottom = A.y < B.y ? B : A;
-    p.flipX = left.u > right.u;
-    p.flipY = top.v > bottom.v;
-    const float u0 = std::min(A.u, B.u), u1 = std::max(A.u, B.u);
-    const float v0 = std::min(A.v, B.v), v1 = std::max(A.v, B.v);
-    p.sx = static_cast<int>(u0 * static_cast<float>(image->w));
-    p.sy = static_cast<int>(v0 * static_cast<float>(image->h));
-    p.sw = static_cast<int>(u1 * static_cast<float>(image->w) - static_cast<float>(p.sx));
-    p.sh = static_cast<int>(v1 * static_cast<float>(image->h) - static_cast<float>(p.sy));
+    p.sx = static_cast<int>(A.u * static_cast<float>(image->w));
+    p.sy = static_cast<int>(A.v * static_cast<float>(image->h));
+    p.sw = static_cast<int>(B.u * static_cast<float>(image->w) - static_cast<float>(p.sx));
+    p.sh = static_cast<int>(B.v * static_cast<float>(image->h) - static_cast<float>(p.sy));
+    p.flipX = (p.sw < 0) != (B.x < A.x);
+    p.flipY = (p.sh < 0) != (B.y < A.y);
+    if (p.sw < 0) p.sx += p.sw, p.sw = -p.sw;
+    if (p.sh < 0) p.sy += p.sh, p.sh = -p.sh;
+    p.spills = p.dx < 0 || p.dy < 0 || p.dx + p.dw > w_ || p.dy + p.dh > h_;
     // Source outside the texture is cut off.
     if (p.sx < 0) p.sw += p.sx, p.sx = 0;
     if (p.sy < 0) p.sh += p.sy, p.sy = 0;
@@ -440,6 +448,8 @@ void runBlit(const Raster::Prim& p, std::uint32_t* frame, int stride, int y0, in
     thread_local std::vector<int> colIndex, colFrac, rowIndex, rowFrac;
     const bool scaled = p.sw != p.dw || p.sh != p.dh;
     const bool linear = scaled && img.linear;
+    // SDL scaled flipped or spilling rectangles into a scratch picture first, then copied that.
+    const bool unscaledCopy = !scaled || p.flipX || p.flipY || p.spills;
     auto mirror = [](int i, int len, bool flip) { return flip ? len - 1 - i : i; };
     colIndex.resize(static_cast<std::size_t>(n));
     colFrac.assign(static_cast<std::size_t>(n), 0);
@@ -471,15 +481,10 @@ void runBlit(const Raster::Prim& p, std::uint32_t* frame, int stride, int y0, in
             const std::uint32_t* r1 = fy ? r0 + img.w : r0;
             for (int i = 0; i < n; ++i) {
                 const int sx = colIndex[static_cast<std::size_t>(i)], fx = colFrac[static_cast<std::size_t>(i)];
-                std::uint32_t t;
-                if (fx == 0) {
-                    t = fy ? lerp7(r0[sx], r1[sx], static_cast<std::uint32_t>(fy)) : r0[sx];
-                } else {
-                    const std::uint32_t a = fy ? lerp7(r0[sx], r1[sx], static_cast<std::uint32_t>(fy)) : r0[sx];
-                    const std::uint32_t b =
-                        fy ? lerp7(r0[sx + 1], r1[sx + 1], static_cast<std::uint32_t>(fy)) : r0[sx + 1];
-                    t = lerp7(a, b, static_cast<std::uint32_t>(fx));
-                }
+                const std::uint32_t t =
+                    (fx | fy) == 0 ? r0[sx]
+                                   : bilinear(r0[sx], r0[sx + (fx ? 1 : 0)], r1[sx], r1[sx + (fx ? 1 : 0)],
+                                              static_cast<std::uint32_t>(fx), static_cast<std::uint32_t>(fy));
                 if (plain) blendPixelAlpha(d[i], t);
                 else blendTexel(d[i], t, cr, cg, cb, ca);
             }
@@ -491,7 +496,7 @@ void runBlit(const Raster::Prim& p, std::uint32_t* frame, int stride, int y0, in
                 const std::uint32_t ta = t >> 24;
                 if (ta == 0) continue;
                 if (plain && ta == 255) d[i] = t & 0xffffff;
-                else if (plain && !scaled) blendPixelAlpha(d[i], t);
+                else if (plain && unscaledCopy) blendPixelAlpha(d[i], t);
                 else blendTexel(d[i], t, cr, cg, cb, ca);
             }
         }
