@@ -95,23 +95,24 @@ struct Stepper {
 
 // Bilinear steps of SDL's stretcher: 16.16 positions from the first pixel's centre, 7-bit
 // fractions, edges clamped to the first and last texel.
-void linearSteps(int srcN, int dstN, std::vector<int>& index, std::vector<int>& frac) {
-    index.resize(static_cast<std::size_t>(dstN));
-    frac.resize(static_cast<std::size_t>(dstN));
-    const i64 step = (static_cast<i64>(srcN) << 16) / dstN;
-    const i64 half = (step * 0x8000 + 0x8000) >> 16;
-    i64 pos = half - 0x8000;
-    for (int i = 0; i < dstN; ++i, pos += step) {
+struct LinearSteps {
+    i64 step = 0, start = 0;
+    int srcN = 1;
+    LinearSteps(int src, int dst) : step((static_cast<i64>(src) << 16) / dst), srcN(src) {
+        start = ((step * 0x8000 + 0x8000) >> 16) - 0x8000;
+    }
+    // Texel and fraction of destination pixel i.
+    void at(i64 i, int& index, int& frac) const {
+        const i64 pos = start + i * step;
         if (pos < 0) {
-            index[static_cast<std::size_t>(i)] = 0, frac[static_cast<std::size_t>(i)] = 0;
+            index = 0, frac = 0;
         } else if ((pos >> 16) >= srcN - 1) {
-            index[static_cast<std::size_t>(i)] = srcN - 1, frac[static_cast<std::size_t>(i)] = 0;
+            index = srcN - 1, frac = 0;
         } else {
-            index[static_cast<std::size_t>(i)] = static_cast<int>(pos >> 16);
-            frac[static_cast<std::size_t>(i)] = static_cast<int>((pos >> 9) & 127);
+            index = static_cast<int>(pos >> 16), frac = static_cast<int>((pos >> 9) & 127);
         }
     }
-}
+};
 
 // Four texels weighed by 7-bit fractions across and down, truncated once at the end.
 inline std::uint32_t bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t fx,
@@ -445,7 +446,7 @@ void runBlit(const Raster::Prim& p, std::uint32_t* frame, int stride, int y0, in
     const bool plain = (cr & cg & cb & ca) == 255;
     // Destination column/row (from the rectangle's own corner) to source column/row.
     const int n = x1 - x0;
-    thread_local std::vector<int> colIndex, colFrac, rowIndex, rowFrac;
+    thread_local std::vector<int> colIndex, colFrac;
     const bool scaled = p.sw != p.dw || p.sh != p.dh;
     const bool linear = scaled && img.linear;
     // SDL scaled flipped or spilling rectangles into a scratch picture first, then copied that.
@@ -454,14 +455,12 @@ void runBlit(const Raster::Prim& p, std::uint32_t* frame, int stride, int y0, in
     colIndex.resize(static_cast<std::size_t>(n));
     colFrac.assign(static_cast<std::size_t>(n), 0);
     if (linear) {
-        thread_local std::vector<int> allIdx, allFrac;
-        linearSteps(p.sw, p.dw, allIdx, allFrac);
+        const LinearSteps across(p.sw, p.dw);
         for (int i = 0; i < n; ++i) {
-            const auto j = static_cast<std::size_t>(mirror(x0 + i - p.dx, p.dw, p.flipX));
-            colIndex[static_cast<std::size_t>(i)] = p.sx + allIdx[j];
-            colFrac[static_cast<std::size_t>(i)] = allFrac[j];
+            int index = 0;
+            across.at(mirror(x0 + i - p.dx, p.dw, p.flipX), index, colFrac[static_cast<std::size_t>(i)]);
+            colIndex[static_cast<std::size_t>(i)] = p.sx + index;
         }
-        linearSteps(p.sh, p.dh, rowIndex, rowFrac);
     } else {
         const i64 inc = (static_cast<i64>(p.sw) << 16) / p.dw;
         for (int i = 0; i < n; ++i) {
@@ -471,12 +470,14 @@ void runBlit(const Raster::Prim& p, std::uint32_t* frame, int stride, int y0, in
         }
     }
     const i64 incY = (static_cast<i64>(p.sh) << 16) / p.dh;
+    const LinearSteps down(p.sh, p.dh);
     for (int y = y0; y < y1; ++y) {
         const int j = mirror(y - p.dy, p.dh, p.flipY);
         std::uint32_t* d = frame + y * stride + x0;
         if (linear) {
-            const int sy = p.sy + rowIndex[static_cast<std::size_t>(j)];
-            const int fy = rowFrac[static_cast<std::size_t>(j)];
+            int sy = 0, fy = 0;
+            down.at(j, sy, fy);
+            sy += p.sy;
             const std::uint32_t* r0 = img.px.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(img.w);
             const std::uint32_t* r1 = fy ? r0 + img.w : r0;
             for (int i = 0; i < n; ++i) {
