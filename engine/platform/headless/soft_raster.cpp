@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 #ifndef __EMSCRIPTEN__
@@ -77,14 +76,20 @@ i64 floorDiv(i64 a, i64 b) {  // b > 0
 // floor(N / area) walked along a span: N grows by a constant per pixel.
 struct Stepper {
     i64 q = 0, r = 0, dq = 0, dr = 0, area = 1;
+    static void floorDivMod(i128 n, i64 a, i64& q, i64& r) {
+        constexpr i128 kSmall = i128{1} << 62;
+        if (n > -kSmall && n < kSmall) {  // the usual case: 64-bit division is much cheaper
+            const i64 m = static_cast<i64>(n);
+            q = m / a, r = m % a;
+        } else {
+            q = static_cast<i64>(n / a), r = static_cast<i64>(n % a);
+        }
+        if (r < 0) r += a, --q;
+    }
     void start(i128 n, i128 dn, i64 a) {
         area = a;
-        i128 qq = n / a, rr = n % a;
-        if (rr < 0) rr += a, --qq;
-        q = static_cast<i64>(qq), r = static_cast<i64>(rr);
-        i128 dqq = dn / a, drr = dn % a;
-        if (drr < 0) drr += a, --dqq;
-        dq = static_cast<i64>(dqq), dr = static_cast<i64>(drr);
+        floorDivMod(n, a, q, r);
+        floorDivMod(dn, a, dq, dr);
     }
     void step() {
         q += dq;
@@ -114,15 +119,16 @@ struct LinearSteps {
     }
 };
 
-// Four texels weighed by 7-bit fractions across and down, truncated once at the end.
+// Four texels (a, b the upper pair, c, d the lower) weighed by 7-bit fractions down and across,
+// truncated once at the end.
 inline std::uint32_t bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t fx,
                               std::uint32_t fy) {
     const std::uint32_t gx = 128 - fx, gy = 128 - fy;
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t top = ((a >> shift) & 0xff) * gy + ((c >> shift) & 0xff) * fy;
-        const std::uint32_t bottom = ((b >> shift) & 0xff) * gy + ((d >> shift) & 0xff) * fy;
-        out |= ((top * gx + bottom * fx) >> 14) << shift;
+        const std::uint32_t left = ((a >> shift) & 0xff) * gy + ((c >> shift) & 0xff) * fy;
+        const std::uint32_t right = ((b >> shift) & 0xff) * gy + ((d >> shift) & 0xff) * fy;
+        out |= ((left * gx + right * fx) >> 14) << shift;
     }
     return out;
 }
@@ -406,7 +412,8 @@ void Raster::pushTriangle(const Image* image, const Vertex& a, const Vertex& b, 
     // Bounding box in pixels, cut to the clip.
     const int minX = std::min({p.X[0], p.X[1], p.X[2]}) / 2, maxX = (std::max({p.X[0], p.X[1], p.X[2]}) + 1) / 2;
     const int minY = std::min({p.Y[0], p.Y[1], p.Y[2]}) / 2, maxY = (std::max({p.Y[0], p.Y[1], p.Y[2]}) + 1) / 2;
-    p.clip = {std::max(clip.x0, minX), std::max(clip.y0, minY), std::min(clip.x1, maxX + 1), std::min(clip.y1, maxY + 1)};
+    p.clip = {std::max(clip.x0, minX), std::max(clip.y0, minY), std::min(clip.x1, maxX + 1),
+              std::min(clip.y1, maxY + 1)};
     if (p.clip.empty()) return;
     prims_.push_back(p);
 }
@@ -575,6 +582,25 @@ void runTriangle(const Raster::Prim& p, std::uint32_t* frame, int stride, int y0
         attr(p.T[0], p.T[1], p.T[2], t);
         const std::uint32_t* px = img->px.data();
         const auto iw = static_cast<std::size_t>(img->w);
+        if (p.uniform && t.dq == 0 && t.dr == 0) {
+            // The texel row stays put along the span (upright sprites): only the column steps.
+            const std::uint32_t* src = px + static_cast<std::size_t>(t.q) * iw;
+            const std::uint32_t tr = p.color.r, tg = p.color.g, tb = p.color.b, ta = p.color.a;
+            if (plain) {
+                for (int x = lo; x <= hi; ++x, s.step()) {
+                    const std::uint32_t texel = src[s.q];
+                    const std::uint32_t al = texel >> 24;
+                    if (al == 255) row[x] = texel & 0xffffff;
+                    else if (al != 0) blendTexel(row[x], texel, 255, 255, 255, 255);
+                }
+            } else {
+                for (int x = lo; x <= hi; ++x, s.step()) {
+                    const std::uint32_t texel = src[s.q];
+                    if (texel >> 24) blendTexel(row[x], texel, tr, tg, tb, ta);
+                }
+            }
+            continue;
+        }
         for (int x = lo; x <= hi; ++x, s.step(), t.step(), colorStep()) {
             const std::uint32_t texel = px[static_cast<std::size_t>(t.q) * iw + static_cast<std::size_t>(s.q)];
             const std::uint32_t ta = texel >> 24;

@@ -288,7 +288,8 @@ TEST(HeadlessRenderer, RectangleAndTriangleRoutesDrawTheSamePixels) {
     // A texture of one translucent colour, tinted, at whole-pixel corners: the rectangle route
     // and the triangle route must cover the same pixels with the same colour.
     std::vector<std::uint8_t> flat(8 * 8 * 4);
-    for (std::size_t i = 0; i < flat.size(); i += 4) flat[i] = 90, flat[i + 1] = 200, flat[i + 2] = 40, flat[i + 3] = 150;
+    for (std::size_t i = 0; i < flat.size(); i += 4)
+        flat[i] = 90, flat[i + 1] = 200, flat[i + 2] = 40, flat[i + 3] = 150;
     auto draw = [&](bool triangles) {
         HeadlessRenderer r(40, 30);
         r.beginFrame();
@@ -325,8 +326,8 @@ void drawBusyFrame(HeadlessRenderer& r) {
         for (int i = 0; i < 4; ++i)
             c[static_cast<std::size_t>(i)] = {cx + rad * std::cos(a + 1.5708f * static_cast<float>(i)),
                                               cy + rad * std::sin(a + 1.5708f * static_cast<float>(i))};
-        drawQuad(r, k % 3 ? tex : kWhiteTexture, c,
-                 {static_cast<std::uint8_t>(100 + k * 3), 200, static_cast<std::uint8_t>(255 - k), static_cast<std::uint8_t>(120 + k * 3)});
+        const auto ch = [](int v) { return static_cast<std::uint8_t>(v); };
+        drawQuad(r, k % 3 ? tex : kWhiteTexture, c, {ch(100 + k * 3), 200, ch(255 - k), ch(120 + k * 3)});
     }
     r.setClip(PixelRect{20, 10, 100, 70});
     drawQuad(r, tex, {{{5.5f, 3.2f}, {140.7f, 3.2f}, {140.7f, 90.1f}, {5.5f, 90.1f}}}, {255, 255, 255, 200});
