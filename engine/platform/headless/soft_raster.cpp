@@ -289,6 +289,7 @@ void Raster::draw(const Image* image, const Vertex* v, int vertexCount, const in
             }
             for (int q : k)
                 if (q != a && q != b) c = q;
+            if (v[b].x < v[a].x) std::swap(a, b);  // measured from the top-left corner
             const int quad[4] = {a, b, c, c2};
             if (pushRect(image, v, quad, ox, oy, clip)) {
                 prev[0] = prev[1] = prev[2] = -1;
