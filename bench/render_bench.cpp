@@ -1,4 +1,5 @@
-// 2000 sprite-sized textured quads a frame at 1920x1080 through the headless renderer.
+// 2000 sprite-sized textured quads a frame at 1920x1080 through the headless renderer (our CPU
+// rasteriser; present() draws what was recorded).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -64,7 +65,7 @@ void drawFrames(benchmark::State& state, float size, float angle, bool oneCallPe
         } else {
             r.drawGeometry(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
         }
-        r.present();  // flushes SDL's command queue: the frame is really drawn
+        r.present();  // draws what was recorded: the frame is really drawn
     }
     state.counters["quads/s"] = benchmark::Counter(static_cast<double>(kQuads), benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -1,6 +1,7 @@
 // 2000 atlas sprites a frame at 1920x1080, headless: our whole draw list (object walk, sorting,
-// projection, batching) against a bare loop that hands the very same quads to SDL_RenderGeometry
-// on an identical software target. The ratio of the two is what the renderer costs on top.
+// projection, batching) drawn by the headless renderer (our CPU rasteriser), against a bare loop
+// that hands the very same quads to SDL_RenderGeometry on SDL's software renderer, set up as the
+// headless renderer was before it had its own rasteriser. The pictures must be the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -128,7 +129,7 @@ void BM_SpriteDrawList_2000_NoRaster(benchmark::State& state) {
     state.counters["sprites/s"] = benchmark::Counter(kSprites, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The bare loop: a software renderer set up as the headless one is (opaque target texture,
+// The bare loop: SDL's software renderer set up as the headless one was (opaque target texture,
 // ARGB pages, blended), fed the recorded calls as SDL_Vertex arrays built beforehand.
 void BM_BareSdlRenderGeometry_SameQuads(benchmark::State& state) {
     Fixture f(static_cast<float>(state.range(0)) / 100.f);

@@ -116,7 +116,7 @@ Renderer* RenderService::renderer() {
 void RenderService::render() {
     runImmediatePasses();
     if (!drawEveryFrame_) return;
-    // Presenting also flushes SDL's queued commands, so headless frames do not pile up.
+    // Presenting also draws what was recorded, so headless frames do not pile up.
     if (drawNow()) renderer_->present();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// Renderer over an SDL_Renderer: the window's GPU or software renderer, and (through
-// HeadlessRenderer) SDL's software renderer drawing into memory.
+// Renderer over an SDL_Renderer: the window's GPU or software renderer.
 #include <memory>
 #include <unordered_map>
 #include <vector>

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <algorithm>
 
 #include "engine/base/log.hpp"
 #include "engine/platform/png_writer.hpp"
@@ -183,7 +185,6 @@ TEST(HeadlessRenderer, TexturesAreTrackedAndBadGeometryIsDroppedNotDrawn) {
     LogCapture log;
     HeadlessRenderer r(32, 32);
     EXPECT_EQ(r.name(), "software");
-    EXPECT_FALSE(r.premultipliedAlpha());
     EXPECT_EQ(r.textureSize(kWhiteTexture), glm::ivec2(1, 1));
     EXPECT_EQ(r.createTexture(0, 4, nullptr, false), 0u);
     const TextureId tex = r.createTexture(3, 5, nullptr, true);
@@ -210,6 +211,161 @@ TEST(HeadlessRenderer, TexturesAreTrackedAndBadGeometryIsDroppedNotDrawn) {
     EXPECT_EQ(r.textureCount(), 0u);
     EXPECT_EQ(r.textureSize(tex), glm::ivec2(0, 0));
     EXPECT_FALSE(r.updateTexture(tex, blue.data()));
+}
+
+// One row of a picture's red channel.
+std::vector<int> redRow(const Pixels& p, int y, int x0, int n) {
+    std::vector<int> out;
+    for (int x = x0; x < x0 + n; ++x) out.push_back(p.at(x, y)[0]);
+    return out;
+}
+
+// The arithmetic the picture has always had (SDL's software renderer before ours): each case
+// is one pixel worked out by hand from texel, tint and background.
+TEST(HeadlessRenderer, BlendAndTintArithmeticPerPath) {
+    const Rgba8 bg{10, 100, 230, 255};
+    const Rgba8 texel{200, 100, 50, 64};
+    struct Case {
+        const char* what;
+        bool textured;
+        Rgba8 tint;
+        bool asTriangles;  // corners ordered so that the quad is not a rectangle but two triangles
+        float size;        // 1 texel drawn as size x size pixels
+        std::array<int, 4> want;
+    };
+    const Case cases[] = {
+        // 200*64/255 + 10*191/255 = 50 + 7, 25 + 74, 12 + 172
+        {"plain rectangle", false, {200, 100, 50, 64}, false, 4, {57, 99, 184, 255}},
+        // the same weights over 256: 50 + 7, 25 + 74, 12 + 171
+        {"plain triangles", false, {200, 100, 50, 64}, true, 4, {57, 99, 183, 255}},
+        {"texture copied 1:1", true, {255, 255, 255, 255}, false, 1, {57, 99, 183, 255}},
+        {"texture scaled", true, {255, 255, 255, 255}, false, 4, {57, 99, 184, 255}},
+        {"texture on triangles", true, {255, 255, 255, 255}, true, 4, {57, 99, 184, 255}},
+        // tinted: 200*150/255 = 117, alpha 64*180/255 = 45, 117*45/255 = 20, 20 + 210*10/255 = 28
+        {"tinted texture", true, {150, 250, 90, 180}, false, 4, {28, 99, 192, 255}},
+        {"tinted texture on triangles", true, {150, 250, 90, 180}, true, 4, {28, 99, 192, 255}},
+        {"opaque tint", false, {200, 100, 50, 255}, true, 4, {200, 100, 50, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessRenderer r(8, 8);
+        r.beginFrame();
+        r.clear(bg);
+        const std::uint8_t px[4] = {texel.r, texel.g, texel.b, texel.a};
+        const TextureId tex = c.textured ? r.createTexture(1, 1, px, false) : kWhiteTexture;
+        const float s = c.size;
+        // Top-left to bottom-right shared diagonal: one rectangle; bottom-left to top-right: two triangles.
+        if (c.asTriangles) drawQuad(r, tex, {{{0, s}, {s, s}, {s, 0}, {0, 0}}}, c.tint);
+        else drawQuad(r, tex, {{{0, 0}, {s, 0}, {s, s}, {0, s}}}, c.tint);
+        const Pixels p = read(r);
+        EXPECT_EQ(p.at(0, 0), c.want);
+        EXPECT_EQ(p.at(7, 7), (std::array<int, 4>{bg.r, bg.g, bg.b, 255}));
+    }
+}
+
+TEST(HeadlessRenderer, SamplesTexelsAsBefore) {
+    HeadlessRenderer r(16, 16);
+    r.beginFrame();
+    r.clear({0, 0, 0, 255});
+    // Scaled rectangles with linear filtering blend neighbouring texels in 7-bit steps and
+    // hold the end texels at the edges.
+    const std::uint8_t two[8] = {13, 0, 0, 255, 110, 0, 0, 255};
+    drawQuad(r, r.createTexture(2, 1, two, true), {{{0, 0}, {7, 0}, {7, 1}, {0, 1}}}, {255, 255, 255, 255});
+    // Triangles sample nearest whatever the filter, the far corner's texel stepped back one:
+    // 8 texels over a 10 px edge.
+    std::vector<std::uint8_t> ramp(8 * 4, 255);
+    for (int i = 0; i < 8; ++i) ramp[static_cast<std::size_t>(i) * 4] = static_cast<std::uint8_t>(10 + i * 10);
+    const TextureId t = r.createTexture(8, 1, ramp.data(), true);
+    const Vertex tri[3] = {{0, 4, 255, 255, 255, 255, 0, 0}, {10, 4, 255, 255, 255, 255, 1, 0},
+                           {0, 14, 255, 255, 255, 255, 0, 1}};
+    r.drawGeometry(t, tri, 3, nullptr, 0);
+    const Pixels p = read(r);
+    EXPECT_EQ(redRow(p, 0, 0, 8), (std::vector<int>{13, 13, 33, 60, 88, 110, 110, 0}));
+    EXPECT_EQ(redRow(p, 4, 0, 10), (std::vector<int>{10, 20, 20, 30, 40, 40, 50, 60, 60, 0}));
+}
+
+TEST(HeadlessRenderer, RectangleAndTriangleRoutesDrawTheSamePixels) {
+    // A texture of one translucent colour, tinted, at whole-pixel corners: the rectangle route
+    // and the triangle route must cover the same pixels with the same colour.
+    std::vector<std::uint8_t> flat(8 * 8 * 4);
+    for (std::size_t i = 0; i < flat.size(); i += 4)
+        flat[i] = 90, flat[i + 1] = 200, flat[i + 2] = 40, flat[i + 3] = 150;
+    auto draw = [&](bool triangles) {
+        HeadlessRenderer r(40, 30);
+        r.beginFrame();
+        r.clear({30, 60, 90, 255});
+        const TextureId tex = r.createTexture(8, 8, flat.data(), true);
+        // (An untinted scaled rectangle takes the 1:1 copy's arithmetic, as it always did.)
+        for (const Rgba8 tint : {Rgba8{255, 255, 255, 254}, Rgba8{200, 120, 255, 170}}) {
+            const float x0 = tint.a == 254 ? 3 : 11, y0 = 5, x1 = x0 + 17, y1 = 24;
+            if (triangles) drawQuad(r, tex, {{{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}}}, tint);
+            else drawQuad(r, tex, {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}, tint);
+            drawQuad(r, kWhiteTexture,
+                     triangles ? std::array<glm::vec2, 4>{{{1, 29}, {39, 29}, {39, 26}, {1, 26}}}
+                               : std::array<glm::vec2, 4>{{{1, 26}, {39, 26}, {39, 29}, {1, 29}}},
+                     {250, 10, 10, 255});
+        }
+        return read(r).rgba;
+    };
+    const auto rect = draw(false), tris = draw(true);
+    EXPECT_EQ(rect, tris);
+}
+
+// Rotated sprites, text-sized quads, a plain triangle fan and a clipped scaled picture, on an
+// output whose height is no multiple of the band height.
+void drawBusyFrame(HeadlessRenderer& r) {
+    r.beginFrame();
+    r.clear({12, 34, 56, 255});
+    std::vector<std::uint8_t> px(13 * 11 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 37 + i / 4 * 11) % 256);
+    const TextureId tex = r.createTexture(13, 11, px.data(), true);
+    for (int k = 0; k < 40; ++k) {
+        const float cx = static_cast<float>((k * 53) % 150), cy = static_cast<float>((k * 31) % 97);
+        const float a = 0.3f * static_cast<float>(k), rad = 8.f + static_cast<float>(k % 7) * 6.f;
+        std::array<glm::vec2, 4> c{};
+        for (int i = 0; i < 4; ++i)
+            c[static_cast<std::size_t>(i)] = {cx + rad * std::cos(a + 1.5708f * static_cast<float>(i)),
+                                              cy + rad * std::sin(a + 1.5708f * static_cast<float>(i))};
+        const auto ch = [](int v) { return static_cast<std::uint8_t>(v); };
+        drawQuad(r, k % 3 ? tex : kWhiteTexture, c, {ch(100 + k * 3), 200, ch(255 - k), ch(120 + k * 3)});
+    }
+    r.setClip(PixelRect{20, 10, 100, 70});
+    drawQuad(r, tex, {{{5.5f, 3.2f}, {140.7f, 3.2f}, {140.7f, 90.1f}, {5.5f, 90.1f}}}, {255, 255, 255, 200});
+    r.setClip(std::nullopt);
+    const Vertex fan[6] = {{75, 48, 255, 0, 0, 255, 0, 0},   {140, 20, 0, 255, 0, 128, 0, 0},
+                           {130, 90, 0, 0, 255, 255, 0, 0},  {75, 48, 255, 0, 0, 255, 0, 0},
+                           {10, 90, 255, 255, 0, 60, 0, 0},  {20, 5, 0, 255, 255, 255, 0, 0}};
+    r.drawGeometry(kWhiteTexture, fan, 6, nullptr, 0);
+}
+
+TEST(HeadlessRenderer, BandsOnManyThreadsGiveTheBytesOfOne) {
+    HeadlessRenderer one(150, 97, 1), many(150, 97, 4);
+    ASSERT_EQ(one.threads(), 1);
+    drawBusyFrame(one);
+    drawBusyFrame(many);
+    std::vector<std::uint8_t> a, b;
+    int w = 0, h = 0;
+    ASSERT_TRUE(one.readPixels(a, w, h));
+    ASSERT_TRUE(many.readPixels(b, w, h));
+    EXPECT_EQ(a, b);
+    // And the frame is not trivially uniform.
+    EXPECT_GT(std::count(a.begin(), a.end(), std::uint8_t{12}), 0);
+    EXPECT_NE(std::adjacent_find(a.begin(), a.end(), std::not_equal_to<>()), a.end());
+}
+
+TEST(HeadlessRenderer, DrawingRecordedBeforeATextureChangesKeepsTheOldPixels) {
+    HeadlessRenderer r(8, 4);
+    r.beginFrame();
+    r.clear({0, 0, 0, 255});
+    const std::uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+    const TextureId tex = r.createTexture(1, 1, red, false);
+    drawQuad(r, tex, {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}}, {255, 255, 255, 255});
+    ASSERT_TRUE(r.updateTexture(tex, blue));
+    drawQuad(r, tex, {{{4, 0}, {8, 0}, {8, 4}, {4, 4}}}, {255, 255, 255, 255});
+    r.destroyTexture(tex);  // the frame is not read yet: its drawing must not use freed pixels
+    const Pixels p = read(r);
+    EXPECT_EQ(p.at(1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(p.at(6, 1), (std::array<int, 4>{0, 0, 255, 255}));
 }
 
 TEST(HeadlessRenderer, ResizeKeepsTextures) {
