@@ -84,6 +84,7 @@ struct Swept {
     float minX, maxX, minY, maxY;
     b2Fixture* fixture;
     ColliderRec* rec;
+    std::uint64_t order;  // the record's, read here rather than through it
     bool trigger;
 };
 
@@ -146,6 +147,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     // Pairs touching, by key. While callbacks run, pairs that enter are appended (in key order)
     // after the first `pairsSorted`, and merged in once they are done.
     std::vector<Known> pairs;
+    std::vector<Known> spare;  // the list before the last walk, reused by the next
     std::size_t pairsSorted = 0;
     std::vector<Found> found;  // kept from step to step, so the lists are not allocated anew
     std::vector<Swept> swept;
@@ -605,7 +607,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                 // the shape test alone decides, as it did behind the broad phase's fat boxes.
                 const b2AABB& box = f->GetAABB(0);
                 swept.push_back({box.lowerBound.x - kSweepMargin, box.upperBound.x + kSweepMargin,
-                                 box.lowerBound.y - kSweepMargin, box.upperBound.y + kSweepMargin, f, &r, r.trigger});
+                                 box.lowerBound.y - kSweepMargin, box.upperBound.y + kSweepMargin, f, &r, r.order, r.trigger});
             }
         }
         std::sort(swept.begin(), swept.end(), [](const Swept& x, const Swept& y) { return x.minX < y.minX; });
@@ -616,7 +618,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                 if (!x.trigger && !y.trigger) continue;
                 if (y.maxY < x.minY || y.minY > x.maxY) continue;
                 // Two triggers: the earlier collider asks, as each trigger asked for itself.
-                if (x.trigger && (!y.trigger || x.rec->order < y.rec->order)) testTrigger(x, y);
+                if (x.trigger && (!y.trigger || x.order < y.order)) testTrigger(x, y);
                 else testTrigger(y, x);
             }
         }
@@ -714,11 +716,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     // `found` is sorted by key like `pairs`: one walk over both finds exits, stays and enters.
     void dispatch() {
         auto exitsNow = std::move(exits), entersNow = std::move(enters), staysNow = std::move(stays);
-        exitsNow.clear();
-        entersNow.clear();
-        staysNow.clear();
-        std::vector<Known> kept;
-        kept.reserve(pairs.size() + 8);
+        auto kept = std::move(spare);
+        kept.clear();
         std::size_t j = 0;
         auto runEnd = [&](std::size_t i) {
             while (i + 1 < found.size() && found[i + 1].key == found[i].key) ++i;
@@ -747,7 +746,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             entersNow.push_back(enterOf(j, end));
             j = end;
         }
-        pairs = std::move(kept);
+        std::swap(pairs, kept);
+        spare = std::move(kept);
         pairsSorted = pairs.size();
         dispatching = true;
         auto early = std::move(pendingExits);  // switched off since the last step
@@ -775,6 +775,10 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                            [](const Known& x, const Known& y) { return x.key < y.key; });
         pairsSorted = pairs.size();
         dispatching = false;
+        // Emptied now (their refs would hold on to what they point at), kept for their room.
+        exitsNow.clear();
+        entersNow.clear();
+        staysNow.clear();
         exits = std::move(exitsNow);
         enters = std::move(entersNow);
         stays = std::move(staysNow);
