@@ -607,7 +607,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                 // the shape test alone decides, as it did behind the broad phase's fat boxes.
                 const b2AABB& box = f->GetAABB(0);
                 swept.push_back({box.lowerBound.x - kSweepMargin, box.upperBound.x + kSweepMargin,
-                                 box.lowerBound.y - kSweepMargin, box.upperBound.y + kSweepMargin, f, &r, r.order, r.trigger});
+                                 box.lowerBound.y - kSweepMargin, box.upperBound.y + kSweepMargin, f, &r, r.order,
+                                 r.trigger});
             }
         }
         std::sort(swept.begin(), swept.end(), [](const Swept& x, const Swept& y) { return x.minX < y.minX; });
@@ -840,8 +841,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             // The sync left body and transform alike: a body the step did not move (asleep,
             // or kinematic at rest) has nothing to write, and its transform is not touched.
             const b2Vec2 after = body->GetPosition();
-            if (after.x == br.preStepPosition.x && after.y == br.preStepPosition.y && body->GetAngle() == br.preStepAngle)
-                continue;
+            const bool still = after.x == br.preStepPosition.x && after.y == br.preStepPosition.y &&
+                               body->GetAngle() == br.preStepAngle;
+            if (still) continue;
             writeBack(br);
         }
         currentPairs();
