@@ -150,7 +150,12 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     std::vector<Known> spare;  // the list before the last walk, reused by the next
     std::size_t pairsSorted = 0;
     std::vector<Found> found;  // kept from step to step, so the lists are not allocated anew
-    std::vector<Swept> swept;
+    std::vector<Swept> swept;  // shapes on bodies, gathered each step
+    // Shapes without a body stand still until their collider is refreshed, and never meet each
+    // other: their list is kept, sorted, and made again only when one of them changed.
+    std::vector<Swept> bare;
+    float bareWidest = 0;
+    bool bareChanged = true;
     std::vector<Event> exits, enters, stays;
     std::vector<std::shared_ptr<Component>> receivers;
     std::vector<Event> pendingExits;
@@ -290,6 +295,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     }
 
     void destroyFixtures(ColliderRec& r) {
+        if (!r.attached) bareChanged = true;
         b2Body* body = r.body();
         if (body)
             for (b2Fixture* f : r.fixtures) body->DestroyFixture(f);
@@ -377,6 +383,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     // ---------------------------------------------------------------- colliders
     void build(ColliderRec& r, const ShapeKey& key) {
         destroyFixtures(r);
+        if (!r.attached) bareChanged = true;
         r.built = key;
         r.built.valid = true;
         b2Body* body = r.body();
@@ -453,6 +460,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             return;
         }
         r.on = true;
+        if (!r.attached) bareChanged = true;  // it may have moved, come on or changed its depth
         ShapeKey key;
         key.valid = true;
         key.scale = cp.scale;
@@ -500,6 +508,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             r->fixtures.clear();  // they go with the body
             r->built.valid = false;
             r->attached = nullptr;
+            bareChanged = true;
             r->epochSeen = ~0ull;
             markChanged(*r);
         }
@@ -593,35 +602,54 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         f.seq = static_cast<std::uint32_t>(found.size());
     }
 
+    void gather(ColliderRec& r, std::vector<Swept>& into) {
+        for (b2Fixture* f : r.fixtures) {
+            // Box2D counts shapes a hair apart as overlapping: the boxes get a margin, so the
+            // shape test alone decides, as it did behind the broad phase's fat boxes.
+            const b2AABB& box = f->GetAABB(0);
+            into.push_back({box.lowerBound.x - kSweepMargin, box.upperBound.x + kSweepMargin,
+                            box.lowerBound.y - kSweepMargin, box.upperBound.y + kSweepMargin, f, &r, r.order,
+                            r.trigger});
+        }
+    }
+
+    // Two shapes whose boxes overlap along x.
+    void meet(const Swept& x, const Swept& y) {
+        if (!x.trigger && !y.trigger) return;
+        if (y.maxY < x.minY || y.minY > x.maxY) return;
+        // Two triggers: the earlier collider asks, as each trigger asked for itself.
+        if (x.trigger && (!y.trigger || x.order < y.order)) testTrigger(x, y);
+        else testTrigger(y, x);
+    }
+
     // Every pair touching now, by key (a flat list, sorted once: cheaper than a tree). Trigger
-    // pairs come from one sweep along x over the shapes' boxes: each pair of boxes that overlap
-    // is looked at once, in a flat list, whatever the number of colliders.
+    // pairs come from one sweep along x over the boxes of the shapes on bodies, each of which
+    // also looks into the kept list of bare shapes: each pair of boxes that overlap is looked at
+    // once, in flat lists, whatever the number of colliders.
     void currentPairs() {
         found.clear();
-        swept.clear();
-        for (auto& rp : colliders) {
-            ColliderRec& r = *rp;
-            if (!r.on || (r.attached && !r.attached->on)) continue;
-            for (b2Fixture* f : r.fixtures) {
-                // Box2D counts shapes a hair apart as overlapping: the boxes get a margin, so
-                // the shape test alone decides, as it did behind the broad phase's fat boxes.
-                const b2AABB& box = f->GetAABB(0);
-                swept.push_back({box.lowerBound.x - kSweepMargin, box.upperBound.x + kSweepMargin,
-                                 box.lowerBound.y - kSweepMargin, box.upperBound.y + kSweepMargin, f, &r, r.order,
-                                 r.trigger});
-            }
+        auto byLeft = [](const Swept& x, const Swept& y) { return x.minX < y.minX; };
+        if (bareChanged) {
+            bareChanged = false;
+            bare.clear();
+            bareWidest = 0;
+            for (auto& rp : colliders)
+                if (rp->on && !rp->attached) gather(*rp, bare);
+            std::sort(bare.begin(), bare.end(), byLeft);
+            for (const Swept& b : bare) bareWidest = std::max(bareWidest, b.maxX - b.minX);
         }
-        std::sort(swept.begin(), swept.end(), [](const Swept& x, const Swept& y) { return x.minX < y.minX; });
+        swept.clear();
+        for (auto& rp : colliders)
+            if (rp->on && rp->attached && rp->attached->on) gather(*rp, swept);
+        std::sort(swept.begin(), swept.end(), byLeft);
         for (std::size_t i = 0; i < swept.size(); ++i) {
             const Swept& x = swept[i];
-            for (std::size_t j = i + 1; j < swept.size() && swept[j].minX <= x.maxX; ++j) {
-                const Swept& y = swept[j];
-                if (!x.trigger && !y.trigger) continue;
-                if (y.maxY < x.minY || y.minY > x.maxY) continue;
-                // Two triggers: the earlier collider asks, as each trigger asked for itself.
-                if (x.trigger && (!y.trigger || x.order < y.order)) testTrigger(x, y);
-                else testTrigger(y, x);
-            }
+            for (std::size_t j = i + 1; j < swept.size() && swept[j].minX <= x.maxX; ++j) meet(x, swept[j]);
+            // The bare shapes that reach into x: they start at most the widest one's width left of it.
+            auto from = std::lower_bound(bare.begin(), bare.end(), x.minX - bareWidest,
+                                         [](const Swept& b, float left) { return b.minX < left; });
+            for (auto it = from; it != bare.end() && it->minX <= x.maxX; ++it)
+                if (it->maxX >= x.minX) meet(x, *it);
         }
         for (b2Contact* k = b2w.GetContactList(); k; k = k->GetNext()) {
             if (!k->IsTouching() || !k->IsEnabled()) continue;
