@@ -41,6 +41,7 @@ struct BodyRec {
     b2Vec2 savedVelocity{0, 0};
     float savedAngularVelocity = 0;
     b2Vec2 preStepPosition{0, 0};
+    float preStepAngle = 0;
 };
 
 /// Everything that decides the shape built into Box2D; a difference means a rebuild.
@@ -69,6 +70,8 @@ struct ColliderRec {
     bool on = false;
     float zMin = 0, zMax = 0;
     bool hasDepth = false;
+    bool trigger = false;          ///< as its fixtures were built (sensors)
+    std::uint32_t pairsEnded = 0;  ///< bumps whenever it leaves pairs
     [[nodiscard]] b2Body* body() const { return attached ? attached->body : ownBody; }
 };
 

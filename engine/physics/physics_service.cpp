@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <iterator>
 #include <unordered_map>
 
 #include "engine/base/log.hpp"
@@ -24,6 +24,7 @@ constexpr float kRadToDeg = 180.f / 3.14159265358979f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 constexpr float kZeroScale = 1e-6f;
+constexpr float kSweepMargin = b2_linearSlop;
 
 float wrap180(float a) {
     a = std::fmod(a + 180.f, 360.f);
@@ -68,12 +69,28 @@ struct Pair {
     ColliderRec* rb = nullptr;
 };
 
+// A pair touching now. Colliders of several shapes give one entry per touching contact; the
+// points are read only when the pair enters, from the contacts, which live until the next step.
 struct Found {
     PairKey key;
     Pair pair;
-    std::vector<ContactPoint2D> points;  // normals point towards ra
-    Vec2 relativeVelocity{0, 0};         // of ra's body relative to rb's
-    bool hasVelocity = false;
+    b2Contact* contact = nullptr;  // solid pairs
+    std::uint32_t seq = 0;         // place found, so equal keys keep their order
+};
+
+// One shape of a collider that is on, with the box Box2D keeps for it (it holds the shape
+// where it is now), for the sweep that finds trigger pairs.
+struct Swept {
+    float minX, maxX, minY, maxY;
+    b2Fixture* fixture;
+    ColliderRec* rec;
+    std::uint64_t order;  // the record's, read here rather than through it
+    bool trigger;
+};
+
+struct Known {
+    PairKey key;
+    Pair pair;
 };
 
 enum class Kind { Enter, Stay, Exit };
@@ -84,6 +101,7 @@ struct Event {
     Ref<Collider2D> a, b;
     std::vector<ContactPoint2D> points;
     Vec2 relativeVelocity{0, 0};
+    std::uint32_t endedA = 0, endedB = 0;  // stays: how often each collider had left pairs
 };
 
 // Why a collider went off: a lifecycle hook (exits go out at once), a sync before a step or
@@ -126,7 +144,20 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     b2World b2w;
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<BodyRec>> bodies;
-    std::map<PairKey, Pair> pairs;
+    // Pairs touching, by key. While callbacks run, pairs that enter are appended (in key order)
+    // after the first `pairsSorted`, and merged in once they are done.
+    std::vector<Known> pairs;
+    std::vector<Known> spare;  // the list before the last walk, reused by the next
+    std::size_t pairsSorted = 0;
+    std::vector<Found> found;  // kept from step to step, so the lists are not allocated anew
+    std::vector<Swept> swept;  // shapes on bodies, gathered each step
+    // Shapes without a body stand still until their collider is refreshed, and never meet each
+    // other: their list is kept, sorted, and made again only when one of them changed.
+    std::vector<Swept> bare;
+    float bareWidest = 0;
+    bool bareChanged = true;
+    std::vector<Event> exits, enters, stays;
+    std::vector<std::shared_ptr<Component>> receivers;
     std::vector<Event> pendingExits;
     std::unordered_map<const b2Contact*, b2Vec2> newContactVelocity;
     std::uint64_t epoch = 0;  // bumps when bodies come or go: colliders look for theirs again
@@ -264,6 +295,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     }
 
     void destroyFixtures(ColliderRec& r) {
+        if (!r.attached) bareChanged = true;
         b2Body* body = r.body();
         if (body)
             for (b2Fixture* f : r.fixtures) body->DestroyFixture(f);
@@ -351,6 +383,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     // ---------------------------------------------------------------- colliders
     void build(ColliderRec& r, const ShapeKey& key) {
         destroyFixtures(r);
+        if (!r.attached) bareChanged = true;
         r.built = key;
         r.built.valid = true;
         b2Body* body = r.body();
@@ -362,6 +395,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         };
         b2FixtureDef def;
         def.isSensor = c.isTrigger_;
+        r.trigger = c.isTrigger_;
         def.friction = c.friction_;
         def.restitution = c.bounciness_;
         def.density = 1.f;
@@ -426,12 +460,14 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             return;
         }
         r.on = true;
+        if (!r.attached) bareChanged = true;  // it may have moved, come on or changed its depth
         ShapeKey key;
         key.valid = true;
         key.scale = cp.scale;
         key.settings = c.settingsVersion_;
         if (r.attached) {
-            const Pose2D bp = poseOf(r.attached->rb->transform());
+            const Transform& bt = r.attached->rb->transform();
+            const Pose2D bp = &bt == &t ? cp : poseOf(bt);  // on the body's own object: no offset
             key.relPosition = rotate(cp.position - bp.position, -bp.angle);
             key.relAngle = wrap180(cp.angle - bp.angle);
         } else {
@@ -472,6 +508,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             r->fixtures.clear();  // they go with the body
             r->built.valid = false;
             r->attached = nullptr;
+            bareChanged = true;
             r->epochSeen = ~0ull;
             markChanged(*r);
         }
@@ -525,16 +562,21 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
 
     // ---------------------------------------------------------------- pairs
     void endPairs(ColliderRec& r, Cause cause) {
-        for (auto it = pairs.begin(); it != pairs.end();) {
-            if (it->second.ra != &r && it->second.rb != &r) {
-                ++it;
-                continue;
-            }
-            if (cause != Cause::Teardown)
-                pendingExits.push_back({Kind::Exit, it->first, Ref<Collider2D>(it->second.ra->collider),
-                                        Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
-            it = pairs.erase(it);
+        auto ofR = [&](const Known& k) { return k.pair.ra == &r || k.pair.rb == &r; };
+        const auto sortedEnd = pairs.begin() + static_cast<std::ptrdiff_t>(pairsSorted);
+        const auto inSorted = std::count_if(pairs.begin(), sortedEnd, ofR);
+        if (inSorted == 0 && std::none_of(sortedEnd, pairs.end(), ofR)) return;
+        ++r.pairsEnded;
+        if (cause != Cause::Teardown) {
+            std::vector<Known> gone;
+            std::copy_if(pairs.begin(), pairs.end(), std::back_inserter(gone), ofR);
+            std::stable_sort(gone.begin(), gone.end(), [](const Known& x, const Known& y) { return x.key < y.key; });
+            for (const Known& k : gone)
+                pendingExits.push_back({Kind::Exit, k.key, Ref<Collider2D>(k.pair.ra->collider),
+                                        Ref<Collider2D>(k.pair.rb->collider), {}, {0, 0}});
         }
+        std::erase_if(pairs, ofR);
+        pairsSorted -= static_cast<std::size_t>(inSorted);
     }
 
     static PairKey keyOf(ColliderRec* x, ColliderRec* y, bool trigger, Pair& out) {
@@ -543,91 +585,117 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         return {x->order, y->order, trigger};
     }
 
-    struct TriggerQuery : b2QueryCallback {
-        ColliderRec* self = nullptr;
-        const b2Fixture* fixture = nullptr;
-        std::vector<Found>* out = nullptr;
-        bool ReportFixture(b2Fixture* f) override {
-            ColliderRec* other = recOf(f);
-            if (other == self || !other->on) return true;
-            if (!self->attached && !other->attached) return true;  // two shapes without a body never meet
-            if (self->attached && self->attached == other->attached) return true;
-            // A fixture is a sensor exactly when its collider is a trigger (settings rebuild it).
-            if (f->IsSensor() && other->order < self->order) return true;  // its own pass finds it
-            if (!zRangesMeet(*self, *other)) return true;
-            if (!b2TestOverlap(fixture->GetShape(), 0, f->GetShape(), 0, fixture->GetBody()->GetTransform(),
-                               f->GetBody()->GetTransform()))
-                return true;
-            Found found;
-            found.key = keyOf(self, other, true, found.pair);
-            out->push_back(std::move(found));
-            return true;
-        }
-    };
+    // A trigger `self` meets `other` where their shapes overlap. The same rules as ever: two
+    // colliders without a body never meet, nor two on one body, nor depths that miss.
+    void testTrigger(const Swept& self, const Swept& other) {
+        ColliderRec* s = self.rec;
+        ColliderRec* o = other.rec;
+        if (s == o) return;
+        if (!s->attached && !o->attached) return;
+        if (s->attached && s->attached == o->attached) return;
+        if (!zRangesMeet(*s, *o)) return;
+        if (!b2TestOverlap(self.fixture->GetShape(), 0, other.fixture->GetShape(), 0,
+                           self.fixture->GetBody()->GetTransform(), other.fixture->GetBody()->GetTransform()))
+            return;
+        Found& f = found.emplace_back();
+        f.key = keyOf(s, o, true, f.pair);
+        f.seq = static_cast<std::uint32_t>(found.size());
+    }
 
-    // Every pair touching now, by key (a flat list, sorted once: cheaper than a tree).
-    std::vector<Found> currentPairs() {
-        std::vector<Found> found;
-        TriggerQuery q;
-        q.out = &found;
-        for (auto& rp : colliders) {
-            ColliderRec& r = *rp;
-            if (!r.on || r.fixtures.empty() || !r.fixtures.front()->IsSensor()) continue;
-            q.self = &r;
-            for (b2Fixture* f : r.fixtures) {
-                q.fixture = f;
-                b2AABB box;
-                f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
-                b2w.QueryAABB(&q, box);
-            }
+    void gather(ColliderRec& r, std::vector<Swept>& into) {
+        for (b2Fixture* f : r.fixtures) {
+            // Box2D counts shapes a hair apart as overlapping: the boxes get a margin, so the
+            // shape test alone decides, as it did behind the broad phase's fat boxes.
+            const b2AABB& box = f->GetAABB(0);
+            into.push_back({box.lowerBound.x - kSweepMargin, box.upperBound.x + kSweepMargin,
+                            box.lowerBound.y - kSweepMargin, box.upperBound.y + kSweepMargin, f, &r, r.order,
+                            r.trigger});
+        }
+    }
+
+    // Two shapes whose boxes overlap along x.
+    void meet(const Swept& x, const Swept& y) {
+        if (!x.trigger && !y.trigger) return;
+        if (y.maxY < x.minY || y.minY > x.maxY) return;
+        // Two triggers: the earlier collider asks, as each trigger asked for itself.
+        if (x.trigger && (!y.trigger || x.order < y.order)) testTrigger(x, y);
+        else testTrigger(y, x);
+    }
+
+    // Every pair touching now, by key (a flat list, sorted once: cheaper than a tree). Trigger
+    // pairs come from one sweep along x over the boxes of the shapes on bodies, each of which
+    // also looks into the kept list of bare shapes: each pair of boxes that overlap is looked at
+    // once, in flat lists, whatever the number of colliders.
+    void currentPairs() {
+        found.clear();
+        auto byLeft = [](const Swept& x, const Swept& y) { return x.minX < y.minX; };
+        if (bareChanged) {
+            bareChanged = false;
+            bare.clear();
+            bareWidest = 0;
+            for (auto& rp : colliders)
+                if (rp->on && !rp->attached) gather(*rp, bare);
+            std::sort(bare.begin(), bare.end(), byLeft);
+            for (const Swept& b : bare) bareWidest = std::max(bareWidest, b.maxX - b.minX);
+        }
+        swept.clear();
+        for (auto& rp : colliders)
+            if (rp->on && rp->attached && rp->attached->on) gather(*rp, swept);
+        std::sort(swept.begin(), swept.end(), byLeft);
+        for (std::size_t i = 0; i < swept.size(); ++i) {
+            const Swept& x = swept[i];
+            for (std::size_t j = i + 1; j < swept.size() && swept[j].minX <= x.maxX; ++j) meet(x, swept[j]);
+            // The bare shapes that reach into x: they start at most the widest one's width left of it.
+            auto from = std::lower_bound(bare.begin(), bare.end(), x.minX - bareWidest,
+                                         [](const Swept& b, float left) { return b.minX < left; });
+            for (auto it = from; it != bare.end() && it->minX <= x.maxX; ++it)
+                if (it->maxX >= x.minX) meet(x, *it);
         }
         for (b2Contact* k = b2w.GetContactList(); k; k = k->GetNext()) {
             if (!k->IsTouching() || !k->IsEnabled()) continue;
             ColliderRec* a = recOf(k->GetFixtureA());
             ColliderRec* b = recOf(k->GetFixtureB());
             if (!a->on || !b->on) continue;
-            Pair p;
-            const PairKey key = keyOf(a, b, false, p);
             Found& f = found.emplace_back();
-            f.key = key;
-            f.pair = p;
+            f.key = keyOf(a, b, false, f.pair);
+            f.contact = k;
+            f.seq = static_cast<std::uint32_t>(found.size());
+        }
+        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+            if (x.key != y.key) return x.key < y.key;
+            return x.seq < y.seq;
+        });
+    }
+
+    // The enter of the pair found at [from, to): for a solid pair the points of all its contacts
+    // in the order found, and the velocity of the last contact that has one.
+    Event enterOf(std::size_t from, std::size_t to) {
+        const Found& first = found[from];
+        Event e{Kind::Enter, first.key, Ref<Collider2D>(first.pair.ra->collider),
+                Ref<Collider2D>(first.pair.rb->collider), {}, {0, 0}};
+        for (std::size_t i = from; i < to; ++i) {
+            b2Contact* k = found[i].contact;
+            if (!k) continue;
+            const bool raIsA = recOf(k->GetFixtureA()) == first.pair.ra;
             b2WorldManifold wm;
             k->GetWorldManifold(&wm);
             // Box2D's normal points from fixture A to B; ours points towards the pair's first.
-            const Vec2 towardsFirst = p.ra == a ? -fromB2(wm.normal) : fromB2(wm.normal);
-            for (int i = 0; i < k->GetManifold()->pointCount; ++i)
-                f.points.push_back({fromB2(wm.points[i]), towardsFirst});
-            if (auto it = newContactVelocity.find(k); it != newContactVelocity.end()) {
-                f.relativeVelocity = p.ra == a ? fromB2(it->second) : -fromB2(it->second);
-                f.hasVelocity = true;
-            }
+            const Vec2 towardsFirst = raIsA ? -fromB2(wm.normal) : fromB2(wm.normal);
+            for (int p = 0; p < k->GetManifold()->pointCount; ++p)
+                e.points.push_back({fromB2(wm.points[p]), towardsFirst});
+            if (auto it = newContactVelocity.find(k); it != newContactVelocity.end())
+                e.relativeVelocity = raIsA ? fromB2(it->second) : -fromB2(it->second);
         }
-        // One entry per key: the points of all its contacts in the order found, the velocity of
-        // the last contact that has one.
-        std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            if (out > 0 && found[out - 1].key == found[i].key) {
-                Found& into = found[out - 1];
-                into.points.insert(into.points.end(), found[i].points.begin(), found[i].points.end());
-                if (found[i].hasVelocity) {
-                    into.relativeVelocity = found[i].relativeVelocity;
-                    into.hasVelocity = true;
-                }
-                continue;
-            }
-            if (out != i) found[out] = std::move(found[i]);
-            ++out;
-        }
-        found.resize(out);
-        return found;
+        return e;
     }
 
     // ---------------------------------------------------------------- dispatch
     void sendTo(Collider2D& own, Collider2D& other, const Event& e, bool first) {
         GameObject* g = own.gameObjectPtr();
         if (!g || !g->activeInHierarchy()) return;
-        auto comps = g->components();  // a callback may add or remove components
+        // A copy, since a callback may add or remove components (kept between calls).
+        auto comps = std::move(receivers);
+        comps.assign(g->components().begin(), g->components().end());
         const bool trigger = e.key.trigger;
         Collision2D col;
         if (!trigger) {
@@ -649,8 +717,10 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                 if (e.kind == Kind::Enter) c->onCollisionEnter(col);
                 else if (e.kind == Kind::Exit) c->onCollisionExit(col);
             }
-            if (!other.alive()) return;
+            if (!other.alive()) break;
         }
+        comps.clear();
+        receivers = std::move(comps);
     }
 
     void deliver(const Event& e) {
@@ -672,48 +742,75 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         dispatching = false;
     }
 
-    // `now` is sorted by key like `pairs`: one walk over both finds exits, stays and enters.
-    void dispatch(std::vector<Found>& now) {
-        std::vector<Event> exits, enters, stays;
+    // `found` is sorted by key like `pairs`: one walk over both finds exits, stays and enters.
+    void dispatch() {
+        auto exitsNow = std::move(exits), entersNow = std::move(enters), staysNow = std::move(stays);
+        auto kept = std::move(spare);
+        kept.clear();
         std::size_t j = 0;
-        auto enter = [&](Found& f) {
-            enters.push_back({Kind::Enter, f.key, Ref<Collider2D>(f.pair.ra->collider),
-                              Ref<Collider2D>(f.pair.rb->collider), std::move(f.points), f.relativeVelocity});
+        auto runEnd = [&](std::size_t i) {
+            while (i + 1 < found.size() && found[i + 1].key == found[i].key) ++i;
+            return i + 1;
         };
-        for (auto it = pairs.begin(); it != pairs.end();) {
-            while (j < now.size() && now[j].key < it->first) enter(now[j++]);
-            if (j < now.size() && now[j].key == it->first) {
-                ++j;
-                if (it->first.trigger)
-                    stays.push_back({Kind::Stay, it->first, Ref<Collider2D>(it->second.ra->collider),
-                                     Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
-                ++it;
+        for (const Known& k : pairs) {
+            while (j < found.size() && found[j].key < k.key) {
+                const std::size_t end = runEnd(j);
+                entersNow.push_back(enterOf(j, end));
+                j = end;
+            }
+            if (j < found.size() && found[j].key == k.key) {
+                j = runEnd(j);
+                if (k.key.trigger)
+                    staysNow.push_back({Kind::Stay, k.key, Ref<Collider2D>(k.pair.ra->collider),
+                                        Ref<Collider2D>(k.pair.rb->collider), {}, {0, 0}, k.pair.ra->pairsEnded,
+                                        k.pair.rb->pairsEnded});
+                kept.push_back(k);
                 continue;
             }
-            exits.push_back({Kind::Exit, it->first, Ref<Collider2D>(it->second.ra->collider),
-                             Ref<Collider2D>(it->second.rb->collider), {}, {0, 0}});
-            it = pairs.erase(it);
+            exitsNow.push_back({Kind::Exit, k.key, Ref<Collider2D>(k.pair.ra->collider),
+                                Ref<Collider2D>(k.pair.rb->collider), {}, {0, 0}});
         }
-        while (j < now.size()) enter(now[j++]);
+        while (j < found.size()) {
+            const std::size_t end = runEnd(j);
+            entersNow.push_back(enterOf(j, end));
+            j = end;
+        }
+        std::swap(pairs, kept);
+        spare = std::move(kept);
+        pairsSorted = pairs.size();
         dispatching = true;
         auto early = std::move(pendingExits);  // switched off since the last step
         pendingExits.clear();
         for (const Event& e : early) deliver(e);
-        for (const Event& e : exits) deliver(e);
-        for (const Event& e : enters) {
+        for (const Event& e : exitsNow) deliver(e);
+        for (const Event& e : entersNow) {
             // A pair becomes known only when its enter goes out, so a collider switched off by
             // an earlier callback of this step never gets an exit without an enter.
             Collider2D* a = e.a.get();
             Collider2D* b = e.b.get();
             if (!a || !b || !a->rec_ || !b->rec_ || !a->rec_->on || !b->rec_->on) continue;
-            pairs[e.key] = {a->rec_, b->rec_};
+            pairs.push_back({e.key, {a->rec_, b->rec_}});
             deliver(e);
         }
-        for (const Event& e : stays) {
-            if (!pairs.count(e.key)) continue;
+        for (const Event& e : staysNow) {
+            // Still known: neither collider has left any of its pairs since the walk.
+            Collider2D* a = e.a.get();
+            Collider2D* b = e.b.get();
+            if (!a || !b || !a->rec_ || !b->rec_ || a->rec_->pairsEnded != e.endedA || b->rec_->pairsEnded != e.endedB)
+                continue;
             deliver(e);
         }
+        std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(pairsSorted), pairs.end(),
+                           [](const Known& x, const Known& y) { return x.key < y.key; });
+        pairsSorted = pairs.size();
         dispatching = false;
+        // Emptied now (their refs would hold on to what they point at), kept for their room.
+        exitsNow.clear();
+        entersNow.clear();
+        staysNow.clear();
+        exits = std::move(exitsNow);
+        enters = std::move(entersNow);
+        stays = std::move(staysNow);
         flushPending();
     }
 
@@ -729,6 +826,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             }
             b2Body* body = br.body;
             br.preStepPosition = body->GetPosition();
+            br.preStepAngle = body->GetAngle();
             if (body->IsFixedRotation()) body->SetAngularVelocity(0);  // Box2D would still integrate a set one
             if (br.movePosition || br.moveRotation) {
                 br.savedVelocity = body->GetLinearVelocity();
@@ -768,10 +866,16 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                 body->SetTransform(p, body->GetAngle());
                 body->SetLinearVelocity(v);
             }
+            // The sync left body and transform alike: a body the step did not move (asleep,
+            // or kinematic at rest) has nothing to write, and its transform is not touched.
+            const b2Vec2 after = body->GetPosition();
+            const bool still = after.x == br.preStepPosition.x && after.y == br.preStepPosition.y &&
+                               body->GetAngle() == br.preStepAngle;
+            if (still) continue;
             writeBack(br);
         }
-        auto now = currentPairs();
-        dispatch(now);
+        currentPairs();
+        dispatch();
     }
 
     void writeBack(BodyRec& br) {

@@ -264,6 +264,35 @@ TEST_F(PhysicsTest, ObjectsSwitchedOffInsideACallbackLeaveAfterTheRunningCallbac
     EXPECT_TRUE(take().empty());
 }
 
+// Deactivates a given object when something enters its trigger.
+class SwitchOffOnEnter : public Behaviour {
+public:
+    GameObject* target = nullptr;
+    void onTriggerEnter(Collider2D&) override {
+        if (target) target->setActive(false);
+    }
+};
+
+TEST_F(PhysicsTest, ACollidersStaysStopTheStepItIsSwitchedOffWhileOtherPairsStay) {
+    GameObject* area = box("Area", {0, 0}, Body::None, true);
+    GameObject* old = box("Old", {0, 0}, Body::Kinematic, false);
+    box("Pool", {10, 0}, Body::None, true);
+    box("Swimmer", {10, 0}, Body::Kinematic, false);
+    GameObject* late = box("Late", {5, 0}, Body::Kinematic, false);
+    auto* switcher = area->addComponent<SwitchOffOnEnter>();
+    step();
+    take();
+    switcher->target = old;
+    late->transform().setPosition({0.2f, 0, 0});
+    step();
+    // Old is switched off by the enter: its pair with the area neither stays nor is left
+    // before the step's other callbacks; the pool's pair stays as ever.
+    EXPECT_EQ(take(), (Events{"Area:enter:Late", "Late:enter:Area", "Pool:stay:Swimmer", "Swimmer:stay:Pool",
+                              "Area:exit:Old"}));
+    step();
+    EXPECT_EQ(take(), (Events{"Area:stay:Late", "Late:stay:Area", "Pool:stay:Swimmer", "Swimmer:stay:Pool"}));
+}
+
 TEST_F(PhysicsTest, DepthPairsTouchOnlyWhereTheirZRangesMeet) {
     GameObject* duck = box("Duck", {0, 0}, Body::None, true);
     GameObject* tomato = box("Tomato", {0, 0}, Body::Kinematic, false);
