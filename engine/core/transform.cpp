@@ -54,7 +54,7 @@ void Transform::markDirty() {
     dirty_ = true;
     ++version_;
     if (watcher_) watcher_->poseChanged(*this);
-    if (!gameObjectPtr()) return;
+    if (!related_ || !gameObjectPtr()) return;
     for (const auto& ch : gameObject().children()) ch->transform().markDirty();
 }
 
@@ -127,7 +127,7 @@ void Transform::translate(Vec3 delta) { setPosition(position() + delta); }
 void Transform::rotate(Vec3 eulerDelta) { setLocalEulerAngles(localEuler_ + eulerDelta); }
 
 Transform* Transform::parent() const {
-    if (!gameObjectPtr()) return nullptr;
+    if (!related_ || !gameObjectPtr()) return nullptr;
     GameObject* p = gameObject().parent();
     return p ? &p->transform() : nullptr;
 }
@@ -155,6 +155,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         GameObject& np = newParent->gameObject();
         self.parent_ = &np;
         self.scene_ = nullptr;
+        related_ = true;
+        newParent->related_ = true;
         np.children_.push_back(std::move(holder));
     } else {
         self.parent_ = nullptr;

@@ -83,13 +83,17 @@ public:
     [[nodiscard]] PoseWatcher* poseWatcher() const { return watcher_; }
 
 private:
+    friend class World;
+    // What a move writes comes first, so that it takes as few cache lines as it can.
     Vec3 localPosition_{0, 0, 0};
     Vec3 localEuler_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    mutable Mat4 world_{1.f};
     mutable bool dirty_ = true;
+    /// Has had a parent or a child at some time: until then a move need not look at the object.
+    bool related_ = false;
     std::uint64_t version_ = 0;
     PoseWatcher* watcher_ = nullptr;
+    mutable Mat4 world_{1.f};
 };
 
 /// Quaternion from Euler degrees applied z, then x, then y.
