@@ -9,7 +9,7 @@ namespace {
 constexpr double kEndSlack = 1e-6;
 // Below this a tween counts as instant (and an infinite one plays one loop a step).
 constexpr float kInstant = 1e-6f;
-// Where a transform's own fields (position, rotation, scale, dirty mark) begin; they take 56 bytes.
+// Where a transform's own fields (position, rotation, scale, dirty mark) begin: one cache line.
 constexpr std::size_t kTransformHot = sizeof(Component);
 
 int widthOf(TweenKind k) {
@@ -27,7 +27,7 @@ Vec3 vec3Of(const Values& v) { return {v[0], v[1], v[2]}; }
 Values valuesOf(Vec3 v) { return {v.x, v.y, v.z, 0.f}; }
 Values valuesOf(Color c) { return {c.r, c.g, c.b, c.a}; }
 
-Vec3 readProperty(const Transform& t, TransformProperty p) {
+[[gnu::always_inline]] inline Vec3 readProperty(const Transform& t, TransformProperty p) {
     switch (p) {
         case TransformProperty::Position: return t.position();
         case TransformProperty::LocalPosition: return t.localPosition();
@@ -36,7 +36,7 @@ Vec3 readProperty(const Transform& t, TransformProperty p) {
     return {};
 }
 
-void writeProperty(Transform& t, TransformProperty p, Vec3 v) {
+[[gnu::always_inline]] inline void writeProperty(Transform& t, TransformProperty p, Vec3 v) {
     switch (p) {
         case TransformProperty::Position: t.setPosition(v); break;
         case TransformProperty::LocalPosition: t.setLocalPosition(v); break;
@@ -125,40 +125,41 @@ void TweenPool::setLink(std::uint32_t i, Object* owner) {
 // kinds a game makes by the thousand) are eased and written straight through; the rest, and
 // any exact end inside a loop (Flash curves), take the full path.
 void TweenPool::runningStep(std::uint32_t i) {
-    const TweenState& s = states_[i];
-    const TweenKind kind = s.kind;
-    const bool straight = !s.snapping && s.loopType != LoopType::Incremental &&
-                          (kind == TweenKind::Float || kind == TweenKind::Virtual || kind == TweenKind::Vector ||
-                           kind == TweenKind::Axis);
-    if (straight) {
-        const double t = s.elapsed / s.duration;
-        const bool backward = s.loopType == LoopType::Yoyo && s.completedLoops % 2 == 1;
-        const float lt = static_cast<float>(backward ? 1.0 - t : t);
-        const Ease ease = s.ease;
-        const float e = ease == Ease::Linear ? lt
-                        : shaped(ease)       ? evaluateEase(ease, lt, extras_[i].shape)
-                                             : evaluateEase(ease, lt);
-        if (lt > 0.f && lt < 1.f && e != 0.f && e != 1.f) {
-            switch (kind) {
-                case TweenKind::Vector:
-                    writeProperty(*s.transform, s.property,
-                                  {s.start[0] + s.change[0] * e, s.start[1] + s.change[1] * e, s.start[2] + s.change[2] * e});
-                    break;
-                case TweenKind::Axis: {
-                    Vec3 cur = readProperty(*s.transform, s.property);
-                    cur[s.axis] = s.start[0] + s.change[0] * e;
-                    writeProperty(*s.transform, s.property, cur);
-                    break;
-                }
-                default:
-                    if (const auto& set = setters_[i]) set(s.start[0] + s.change[0] * e);
-            }
-            if (states_[i].callbacks & kOnUpdate) call(i, kOnUpdate);
-            return;
-        }
-    }
-    applyLoop(i, s.elapsed / s.duration, s.completedLoops);
+    if (!straightStep(i)) applyLoop(i, states_[i].elapsed / states_[i].duration, states_[i].completedLoops);
     if (states_[i].callbacks & kOnUpdate) call(i, kOnUpdate);
+}
+
+bool TweenPool::straightStep(std::uint32_t i) {
+    const TweenState& s = states_[i];
+    if (s.snapping || s.loopType == LoopType::Incremental) return false;
+    const double t = s.elapsed / s.duration;
+    const bool backward = s.loopType == LoopType::Yoyo && (s.completedLoops & 1) != 0;
+    const float lt = static_cast<float>(backward ? 1.0 - t : t);
+    if (!(lt > 0.f && lt < 1.f)) return false;
+    const float e = s.ease == Ease::Linear ? lt : eased(i, lt);
+    if (e == 0.f || e == 1.f) return false;
+    switch (s.kind) {
+        case TweenKind::Vector:
+            writeProperty(*s.transform, s.property,
+                          {s.start[0] + s.change[0] * e, s.start[1] + s.change[1] * e, s.start[2] + s.change[2] * e});
+            return true;
+        case TweenKind::Axis: {
+            Vec3 cur = readProperty(*s.transform, s.property);
+            cur[s.axis] = s.start[0] + s.change[0] * e;
+            writeProperty(*s.transform, s.property, cur);
+            return true;
+        }
+        case TweenKind::Float:
+        case TweenKind::Virtual:
+            if (const auto& set = setters_[i]) set(s.start[0] + s.change[0] * e);
+            return true;
+        default: return false;
+    }
+}
+
+float TweenPool::eased(std::uint32_t i, float t) const {
+    const Ease ease = states_[i].ease;
+    return shaped(ease) ? evaluateEase(ease, t, extras_[i].shape) : evaluateEase(ease, t);
 }
 
 void TweenPool::step(double dt, double realDt) {
@@ -180,7 +181,6 @@ void TweenPool::step(double dt, double realDt) {
         if (k + kAhead < n) {
             if (const auto* t = reinterpret_cast<const char*>(states_[k + kAhead].transform)) {
                 __builtin_prefetch(t + kTransformHot);
-                __builtin_prefetch(t + kTransformHot + 55);
             }
         }
         const auto i = static_cast<std::uint32_t>(k);

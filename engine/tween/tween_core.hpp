@@ -196,6 +196,9 @@ private:
     };
     void advance(std::uint32_t i, double dt);
     [[gnu::always_inline]] inline void runningStep(std::uint32_t i);
+    /// Writes a running plain tween at once; false if it needs the full path.
+    [[gnu::always_inline]] inline bool straightStep(std::uint32_t i);
+    [[gnu::noinline]] float eased(std::uint32_t i, float t) const;
     void call(std::uint32_t i, CallbackBit bit);
     void ensureStarted(std::uint32_t i);
     void startup(std::uint32_t i);
