@@ -173,14 +173,14 @@ void TweenPool::step(double dt, double realDt) {
     deathsSeen_ = deaths;
     // Tweens made by callbacks are appended beyond n and wait for the next step.
     const std::size_t n = states_.size();
-    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kAhead = 32;
     for (std::size_t k = 0; k < n; ++k) {
         // Targets lie wherever their objects are: ask for the fields a move writes a few
         // tweens early. Only addresses are handed over, nothing is read through them: a target
         // may be freed.
         if (k + kAhead < n) {
             if (const auto* t = reinterpret_cast<const char*>(states_[k + kAhead].transform)) {
-                __builtin_prefetch(t + kTransformHot);
+                __builtin_prefetch(t + kTransformHot, 1);  // to be written
             }
         }
         const auto i = static_cast<std::uint32_t>(k);
