@@ -50,18 +50,12 @@ Transform::~Transform() {
     if (watcher_) watcher_->transformGone(*this);
 }
 
-void Transform::markDirty() {
-    dirty_ = true;
-    ++version_;
+void Transform::tellMoved() {
     if (watcher_) watcher_->poseChanged(*this);
-    if (!gameObjectPtr()) return;
+    if (!related_ || !gameObjectPtr()) return;
     for (const auto& ch : gameObject().children()) ch->transform().markDirty();
 }
 
-void Transform::setLocalPosition(Vec3 p) {
-    localPosition_ = p;
-    markDirty();
-}
 void Transform::setLocalEulerAngles(Vec3 e) {
     localEuler_ = e;
     markDirty();
@@ -69,10 +63,6 @@ void Transform::setLocalEulerAngles(Vec3 e) {
 Quat Transform::localRotation() const { return eulerToQuat(localEuler_); }
 void Transform::setLocalRotation(Quat q) {
     localEuler_ = quatToEuler(q);
-    markDirty();
-}
-void Transform::setLocalScale(Vec3 s) {
-    localScale_ = s;
     markDirty();
 }
 
@@ -89,7 +79,7 @@ const Mat4& Transform::localToWorld() const {
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
-void Transform::setPosition(Vec3 p) {
+void Transform::setPositionUnderParent(Vec3 p) {
     const Transform* par = parent();
     setLocalPosition(par ? Vec3(par->worldToLocal() * Vec4(p, 1.f)) : p);
 }
@@ -127,7 +117,7 @@ void Transform::translate(Vec3 delta) { setPosition(position() + delta); }
 void Transform::rotate(Vec3 eulerDelta) { setLocalEulerAngles(localEuler_ + eulerDelta); }
 
 Transform* Transform::parent() const {
-    if (!gameObjectPtr()) return nullptr;
+    if (!related_ || !gameObjectPtr()) return nullptr;
     GameObject* p = gameObject().parent();
     return p ? &p->transform() : nullptr;
 }
@@ -155,6 +145,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         GameObject& np = newParent->gameObject();
         self.parent_ = &np;
         self.scene_ = nullptr;
+        related_ = true;
+        newParent->related_ = true;
         np.children_.push_back(std::move(holder));
     } else {
         self.parent_ = nullptr;

@@ -21,24 +21,38 @@ protected:
     ~PoseWatcher() = default;
 };
 
-class Transform : public Component {
+// On a cache line of its own: then the fields a move writes (after the 64 bytes of Component)
+// share one line.
+class alignas(64) Transform : public Component {
 public:
     Transform() = default;
     Transform(const Transform& o);
     ~Transform() override;
 
     [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p);
+    [[gnu::always_inline]] void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        markDirty();
+    }
     /// Euler degrees as set (not wrapped: 450 stays 450); applied z, then x, then y.
     [[nodiscard]] Vec3 localEulerAngles() const { return localEuler_; }
     void setLocalEulerAngles(Vec3 e);
     [[nodiscard]] Quat localRotation() const;
     void setLocalRotation(Quat q);
     [[nodiscard]] Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s);
+    [[gnu::always_inline]] void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        markDirty();
+    }
 
     [[nodiscard]] Vec3 position() const;
-    void setPosition(Vec3 p);
+    [[gnu::always_inline]] void setPosition(Vec3 p) {
+        if (related_) {
+            setPositionUnderParent(p);
+        } else {
+            setLocalPosition(p);
+        }
+    }
     [[nodiscard]] Quat rotation() const;
     void setRotation(Quat q);
     [[nodiscard]] Vec3 eulerAngles() const;
@@ -76,20 +90,32 @@ public:
     [[nodiscard]] bool receivesFrameCalls() const override { return false; }
 
     /// Marks the cached world matrix of this transform and its descendants stale.
-    void markDirty();
+    [[gnu::always_inline]] void markDirty() {
+        dirty_ = true;
+        ++version_;
+        if (watcher_ || related_) tellMoved();
+    }
 
     /// The one watcher of this transform's moves, or nullptr; copies start without one.
     void setPoseWatcher(PoseWatcher* w) { watcher_ = w; }
     [[nodiscard]] PoseWatcher* poseWatcher() const { return watcher_; }
 
 private:
+    friend class World;
+    void setPositionUnderParent(Vec3 p);
+    /// The watcher and the children of a move.
+    void tellMoved();
+
+    // What a move writes comes first, so that it takes as few cache lines as it can.
     Vec3 localPosition_{0, 0, 0};
     Vec3 localEuler_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    mutable Mat4 world_{1.f};
     mutable bool dirty_ = true;
+    /// Has had a parent or a child at some time: until then a move need not look at the object.
+    bool related_ = false;
     std::uint64_t version_ = 0;
     PoseWatcher* watcher_ = nullptr;
+    mutable Mat4 world_{1.f};
 };
 
 /// Quaternion from Euler degrees applied z, then x, then y.

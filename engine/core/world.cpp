@@ -65,6 +65,10 @@ GameObject* World::createObject(std::string name, Transform* parent) {
         s.roots_.push_back(std::move(go));
     }
     raw->transform_ = raw->addComponent<Transform>();
+    if (parent) {
+        raw->transform_->related_ = true;
+        parent->related_ = true;
+    }
     return raw;
 }
 
@@ -311,12 +315,12 @@ void World::freeObject(GameObject& g) {
     collectTree(g, tree);
     for (GameObject* o : tree) {
         for (auto& c : o->components_) {
-            c->alive_ = false;
+            c->markDead();
             if (c->frameSlot_ < frameComponents_.size() && frameComponents_[c->frameSlot_] == c.get())
                 frameComponents_[c->frameSlot_] = nullptr;
             c->frameSlot_ = static_cast<std::size_t>(-1);
         }
-        o->alive_ = false;
+        o->markDead();
     }
 }
 
@@ -361,7 +365,7 @@ void World::flushDestroyed() {
             cancelInvokes(c->instanceId(), {}, true);
             deactivateComponent(*c);
             if (c->awoken_) c->onDestroy();
-            c->alive_ = false;
+            c->markDead();
             if (c->frameSlot_ < frameComponents_.size() && frameComponents_[c->frameSlot_] == c)
                 frameComponents_[c->frameSlot_] = nullptr;
             auto& list = g.components_;

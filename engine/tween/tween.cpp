@@ -57,7 +57,7 @@ Tween& Tween::setEase(Ease ease, const EaseShape& shape) {
     return *this;
 }
 Tween& Tween::setDelay(float seconds) {
-    if (auto c = live()) c.state().delay = seconds > 0 ? seconds : 0;
+    if (auto c = live()) c.pool->setDelay(c.i, seconds > 0 ? seconds : 0);
     return *this;
 }
 Tween& Tween::setLoops(int loops, LoopType type) {
@@ -88,10 +88,7 @@ Tween& Tween::setSnapping(bool snapping) {
     return *this;
 }
 Tween& Tween::setLink(Object* owner) {
-    if (auto c = live()) {
-        c.pool->extra(c.i).link.assign(owner);
-        c.state().hasLink = owner != nullptr;
-    }
+    if (auto c = live()) c.pool->setLink(c.i, owner);
     return *this;
 }
 Tween& Tween::from(bool relative) {
@@ -166,7 +163,7 @@ float Tween::duration() const {
 }
 float Tween::delay() const {
     const auto c = live();
-    return c ? c.state().delay : 0.f;
+    return c ? c.pool->extra(c.i).delay : 0.f;
 }
 int Tween::loops() const {
     const auto c = live();
@@ -206,7 +203,7 @@ Made made(TweenKind kind, Object* target, float duration) {
     m.s.kind = kind;
     m.s.duration = duration;
     if (!target) return m;
-    m.s.target.assign(target);
+    m.x.target.assign(target);
     m.s.hasTarget = true;
     m.x.targetId = target->instanceId();
     m.x.targetObjectId = m.x.targetId;

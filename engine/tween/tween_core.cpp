@@ -9,6 +9,8 @@ namespace {
 constexpr double kEndSlack = 1e-6;
 // Below this a tween counts as instant (and an infinite one plays one loop a step).
 constexpr float kInstant = 1e-6f;
+// Where a transform's own fields (position, rotation, scale, dirty mark) begin: one cache line.
+constexpr std::size_t kTransformHot = sizeof(Component);
 
 int widthOf(TweenKind k) {
     switch (k) {
@@ -25,7 +27,7 @@ Vec3 vec3Of(const Values& v) { return {v[0], v[1], v[2]}; }
 Values valuesOf(Vec3 v) { return {v.x, v.y, v.z, 0.f}; }
 Values valuesOf(Color c) { return {c.r, c.g, c.b, c.a}; }
 
-Vec3 readProperty(const Transform& t, TransformProperty p) {
+[[gnu::always_inline]] inline Vec3 readProperty(const Transform& t, TransformProperty p) {
     switch (p) {
         case TransformProperty::Position: return t.position();
         case TransformProperty::LocalPosition: return t.localPosition();
@@ -34,7 +36,7 @@ Vec3 readProperty(const Transform& t, TransformProperty p) {
     return {};
 }
 
-void writeProperty(Transform& t, TransformProperty p, Vec3 v) {
+[[gnu::always_inline]] inline void writeProperty(Transform& t, TransformProperty p, Vec3 v) {
     switch (p) {
         case TransformProperty::Position: t.setPosition(v); break;
         case TransformProperty::LocalPosition: t.setLocalPosition(v); break;
@@ -51,6 +53,9 @@ float wrap180(float d) {
 
 bool addMode(RotateMode m) { return m == RotateMode::WorldAxisAdd || m == RotateMode::LocalAxisAdd; }
 
+// The curves that read their shape (the rest leave the side record alone).
+bool shaped(Ease e) { return (e >= Ease::InElastic && e <= Ease::InOutBack) || e >= Ease::Flash; }
+
 }  // namespace
 
 // ------------------------------------------------------------------ table
@@ -66,9 +71,12 @@ void TweenPool::add(TweenState state, TweenExtra extra, std::uint32_t& entry, st
     entries_[entry].index = static_cast<std::uint32_t>(states_.size());
     generation = entries_[entry].generation;
     extra.entry = entry;
+    state.waiting = extra.delayElapsed < extra.delay;
+    // A target may be gone before its first step, and the deaths count says nothing of it then.
+    if (state.hasTarget || state.hasLink) recheck_ = true;
+    setters_.push_back(std::move(extra.setFloat));
     extras_.push_back(std::move(extra));
-    state.extra = &extras_.back();
-    states_.push_back(std::move(state));
+    states_.push_back(state);
 }
 
 int TweenPool::find(std::uint32_t entry, std::uint32_t generation) const {
@@ -89,83 +97,103 @@ void TweenPool::compact() {
             continue;
         }
         if (out != i) {
-            states_[out] = std::move(states_[i]);
+            states_[out] = states_[i];
             extras_[out] = std::move(extras_[i]);
+            setters_[out] = std::move(setters_[i]);
         }
         entries_[extras_[out].entry].index = static_cast<std::uint32_t>(out);
-        states_[out].extra = &extras_[out];
         ++out;
     }
     states_.resize(out);
-    extras_.resize(out);
+    extras_.shrink(out);
+    setters_.shrink(out);
+}
+
+void TweenPool::setDelay(std::uint32_t i, float seconds) {
+    TweenExtra& x = extras_[i];
+    x.delay = seconds;
+    states_[i].waiting = x.delayElapsed < x.delay;
+}
+
+void TweenPool::setLink(std::uint32_t i, Object* owner) {
+    extras_[i].link.assign(owner);
+    states_[i].hasLink = owner != nullptr;
+    if (owner) recheck_ = true;
 }
 
 // The middle of a loop: no end, no start, no delay. Plain floats, positions and scales (the
 // kinds a game makes by the thousand) are eased and written straight through; the rest, and
 // any exact end inside a loop (Flash curves), take the full path.
 void TweenPool::runningStep(std::uint32_t i) {
-    const TweenState& s = states_[i];
-    const TweenKind kind = s.kind;
-    const bool straight = !s.snapping && s.loopType != LoopType::Incremental &&
-                          (kind == TweenKind::Float || kind == TweenKind::Virtual || kind == TweenKind::Vector ||
-                           kind == TweenKind::Axis);
-    if (straight) {
-        const double t = s.elapsed / s.duration;
-        const bool backward = s.loopType == LoopType::Yoyo && s.completedLoops % 2 == 1;
-        const float lt = static_cast<float>(backward ? 1.0 - t : t);
-        const float e = s.ease == Ease::Linear ? lt : evaluateEase(s.ease, lt, s.extra->shape);
-        if (lt > 0.f && lt < 1.f && e != 0.f && e != 1.f) {
-            switch (kind) {
-                case TweenKind::Vector:
-                    writeProperty(*s.transform, s.property,
-                                  {s.start[0] + s.change[0] * e, s.start[1] + s.change[1] * e, s.start[2] + s.change[2] * e});
-                    break;
-                case TweenKind::Axis: {
-                    Vec3 cur = readProperty(*s.transform, s.property);
-                    cur[s.axis] = s.start[0] + s.change[0] * e;
-                    writeProperty(*s.transform, s.property, cur);
-                    break;
-                }
-                default:
-                    if (const auto& set = s.extra->setFloat) set(s.start[0] + s.change[0] * e);
-            }
-            if (states_[i].callbacks & kOnUpdate) call(i, kOnUpdate);
-            return;
-        }
-    }
-    applyLoop(i, s.elapsed / s.duration, s.completedLoops);
+    if (!straightStep(i)) applyLoop(i, states_[i].elapsed / states_[i].duration, states_[i].completedLoops);
     if (states_[i].callbacks & kOnUpdate) call(i, kOnUpdate);
+}
+
+bool TweenPool::straightStep(std::uint32_t i) {
+    const TweenState& s = states_[i];
+    if (s.snapping || s.loopType == LoopType::Incremental) return false;
+    const double t = s.elapsed / s.duration;
+    const bool backward = s.loopType == LoopType::Yoyo && (s.completedLoops & 1) != 0;
+    const float lt = static_cast<float>(backward ? 1.0 - t : t);
+    if (!(lt > 0.f && lt < 1.f)) return false;
+    const float e = s.ease == Ease::Linear ? lt : eased(i, lt);
+    if (e == 0.f || e == 1.f) return false;
+    switch (s.kind) {
+        case TweenKind::Vector:
+            writeProperty(*s.transform, s.property,
+                          {s.start[0] + s.change[0] * e, s.start[1] + s.change[1] * e, s.start[2] + s.change[2] * e});
+            return true;
+        case TweenKind::Axis: {
+            Vec3 cur = readProperty(*s.transform, s.property);
+            cur[s.axis] = s.start[0] + s.change[0] * e;
+            writeProperty(*s.transform, s.property, cur);
+            return true;
+        }
+        case TweenKind::Float:
+        case TweenKind::Virtual:
+            if (const auto& set = setters_[i]) set(s.start[0] + s.change[0] * e);
+            return true;
+        default: return false;
+    }
+}
+
+float TweenPool::eased(std::uint32_t i, float t) const {
+    const Ease ease = states_[i].ease;
+    return shaped(ease) ? evaluateEase(ease, t, extras_[i].shape) : evaluateEase(ease, t);
 }
 
 void TweenPool::step(double dt, double realDt) {
     Busy busy(*this);
+    // While no object has died since every target was last seen alive, none of them can be
+    // gone, and the step need not look at them. A callback may destroy objects meanwhile: the
+    // count is read again before each tween that has a target.
+    const std::uint64_t deaths = Object::deaths();
+    const bool checkAll = recheck_ || deaths != deathsSeen_;
+    recheck_ = false;
+    deathsSeen_ = deaths;
     // Tweens made by callbacks are appended beyond n and wait for the next step.
     const std::size_t n = states_.size();
-    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kAhead = 32;
     for (std::size_t k = 0; k < n; ++k) {
-        // Targets lie wherever their objects are: ask for them a few tweens early.
-        // Only addresses are handed over, nothing is read through them: a target may be freed.
+        // Targets lie wherever their objects are: ask for the fields a move writes a few
+        // tweens early. Only addresses are handed over, nothing is read through them: a target
+        // may be freed.
         if (k + kAhead < n) {
-            const TweenState& ahead = states_[k + kAhead];
-            if (const auto* t = reinterpret_cast<const char*>(ahead.transform)) {
-                __builtin_prefetch(t);
-                __builtin_prefetch(t + 64);
-                __builtin_prefetch(t + 128);
-            } else {
-                __builtin_prefetch(&ahead.extra->setFloat);  // getters, setters and the like
+            if (const auto* t = reinterpret_cast<const char*>(states_[k + kAhead].transform)) {
+                __builtin_prefetch(t + kTransformHot, 1);  // to be written
             }
         }
         const auto i = static_cast<std::uint32_t>(k);
         TweenState& s = states_[i];
         if (s.killed) continue;
-        if ((s.hasTarget || s.hasLink) && lost(i)) {
+        if ((s.hasTarget || s.hasLink) && (checkAll || Object::deaths() != deaths) && lost(i)) {
             kill(i, false, true);
             continue;
         }
         const double d = s.realTime ? realDt : dt;
         // The common case, a tween in the middle of a loop, straight through; ends, starts and
         // delays take the full path.
-        if (s.started && s.playing && !s.completed && !(s.delayElapsed < s.delay) && s.duration > kInstant &&
+        if (s.started && s.playing && !s.completed && !s.waiting && s.duration > kInstant &&
             s.elapsed + d + kEndSlack < s.duration) {
             s.elapsed += d;
             runningStep(i);
@@ -190,12 +218,12 @@ int TweenPool::activeCount() const {
 
 bool TweenPool::belongsTo(std::uint32_t i, std::uint64_t objectId, bool asGameObject) const {
     if (!states_[i].hasTarget) return false;
-    const TweenExtra& x = *states_[i].extra;
+    const TweenExtra& x = extras_[i];
     return (asGameObject ? x.targetObjectId : x.targetId) == objectId;
 }
 
 void TweenPool::setCallback(std::uint32_t i, CallbackBit bit, Callback<> cb) {
-    TweenExtra& x = (*states_[i].extra);
+    TweenExtra& x = extras_[i];
     Callback<>* slot = bit == kOnStart          ? &x.onStart
                        : bit == kOnUpdate       ? &x.onUpdate
                        : bit == kOnStepComplete ? &x.onStepComplete
@@ -207,7 +235,7 @@ void TweenPool::setCallback(std::uint32_t i, CallbackBit bit, Callback<> cb) {
 
 void TweenPool::call(std::uint32_t i, CallbackBit bit) {
     if (!(states_[i].callbacks & bit)) return;
-    TweenExtra& x = (*states_[i].extra);  // stays put while the callback adds tweens
+    TweenExtra& x = extras_[i];  // stays put while the callback adds tweens
     switch (bit) {
         case kOnStart: x.onStart(); break;
         case kOnUpdate: x.onUpdate(); break;
@@ -221,7 +249,7 @@ void TweenPool::call(std::uint32_t i, CallbackBit bit) {
 
 Values TweenPool::read(std::uint32_t i) {
     const TweenState& s = states_[i];
-    TweenExtra& x = (*states_[i].extra);
+    TweenExtra& x = extras_[i];
     switch (s.kind) {
         case TweenKind::Vector: return valuesOf(readProperty(*s.transform, s.property));
         case TweenKind::Axis: return {readProperty(*s.transform, s.property)[s.axis], 0, 0, 0};
@@ -256,11 +284,11 @@ void TweenPool::write(std::uint32_t i, const Values& v) {
         default: break;
     }
     // Getters and setters are the game's code: they may make tweens, so nothing of s is used after.
-    TweenExtra& x = (*states_[i].extra);
+    TweenExtra& x = extras_[i];
     switch (s.kind) {
         case TweenKind::Float:
         case TweenKind::Virtual:
-            if (x.setFloat) x.setFloat(v[0]);
+            if (const auto& set = setters_[i]) set(v[0]);
             break;
         case TweenKind::Vector3:
             if (x.setVec3) x.setVec3(vec3Of(v));
@@ -290,15 +318,15 @@ void TweenPool::writeEuler(std::uint32_t i, Vec3 e) {
 
 void TweenPool::settle(std::uint32_t i) {
     TweenState& s = states_[i];
-    const TweenExtra& x = (*states_[i].extra);
+    const TweenExtra& x = extras_[i];
     const int w = widthOf(s.kind);
     if (s.kind == TweenKind::Rotation && addMode(x.mode)) {
         s.change = x.endArg;  // the amount to turn by: relative by nature
         return;
     }
     for (int k = 0; k < w; ++k) {
-        s.extra->end[k] = x.swapped ? x.swappedEnd[k] : (s.relative ? s.start[k] + x.endArg[k] : x.endArg[k]);
-        s.change[k] = s.extra->end[k] - s.start[k];
+        extras_[i].end[k] = x.swapped ? x.swappedEnd[k] : (s.relative ? s.start[k] + x.endArg[k] : x.endArg[k]);
+        s.change[k] = extras_[i].end[k] - s.start[k];
     }
     if (s.kind == TweenKind::Rotation && x.mode == RotateMode::Fast)
         for (int k = 0; k < 3; ++k) s.change[k] = wrap180(s.change[k]);
@@ -306,18 +334,18 @@ void TweenPool::settle(std::uint32_t i) {
 
 void TweenPool::presetStart(std::uint32_t i, const Values& v) {
     states_[i].start = v;
-    (*states_[i].extra).hasStart = true;
+    extras_[i].hasStart = true;
     if (states_[i].started) settle(i);
 }
 
 void TweenPool::startup(std::uint32_t i) {
     const TweenKind kind = states_[i].kind;
     if (kind == TweenKind::Empty) return;
-    if (kind == TweenKind::Rotation && addMode((*states_[i].extra).mode)) {
+    if (kind == TweenKind::Rotation && addMode(extras_[i].mode)) {
         const TweenState& s = states_[i];
-        (*states_[i].extra).startQ = s.local ? s.transform->localRotation() : s.transform->rotation();
+        extras_[i].startQ = s.local ? s.transform->localRotation() : s.transform->rotation();
         states_[i].start = read(i);
-    } else if (!(*states_[i].extra).hasStart) {
+    } else if (!extras_[i].hasStart) {
         const Values v = read(i);  // a getter may make tweens: read before taking s
         states_[i].start = v;
     }
@@ -334,20 +362,20 @@ bool TweenPool::fromCurrent(std::uint32_t i, bool rel) {
     Busy busy(*this);
     const TweenKind kind = states_[i].kind;
     if (kind == TweenKind::Empty) return false;
-    if (kind == TweenKind::Rotation && addMode((*states_[i].extra).mode)) return false;
+    if (kind == TweenKind::Rotation && addMode(extras_[i].mode)) return false;
     const Values current = read(i);
     Values start{};
-    const TweenExtra& x = (*states_[i].extra);
+    const TweenExtra& x = extras_[i];
     for (int k = 0; k < 4; ++k) start[k] = rel ? current[k] + x.endArg[k] : x.endArg[k];
     if (kind == TweenKind::Rotation) {
         // Rotations settle with the swap already in place.
-        (*states_[i].extra).swapped = true;
-        (*states_[i].extra).swappedEnd = current;
+        extras_[i].swapped = true;
+        extras_[i].swappedEnd = current;
         presetStart(i, start);
     } else {
         presetStart(i, start);
-        (*states_[i].extra).swapped = true;
-        (*states_[i].extra).swappedEnd = current;
+        extras_[i].swapped = true;
+        extras_[i].swappedEnd = current;
     }
     write(i, start);
     return true;
@@ -360,7 +388,7 @@ bool TweenPool::fromValue(std::uint32_t i, const TweenValue& value) {
     switch (kind) {
         case TweenKind::Empty: return false;
         case TweenKind::Rotation: {
-            if (addMode((*states_[i].extra).mode)) return false;
+            if (addMode(extras_[i].mode)) return false;
             const Vec3* p = std::get_if<Vec3>(&value);
             if (!p) return false;
             v = valuesOf(*p);
@@ -396,7 +424,7 @@ bool TweenPool::fromValue(std::uint32_t i, const TweenValue& value) {
 
 void TweenPool::applyRotation(std::uint32_t i, float e, int offset, Exact exact) {
     const TweenState& s = states_[i];
-    const TweenExtra& x = (*states_[i].extra);
+    const TweenExtra& x = extras_[i];
     const float k = static_cast<float>(offset);
     if (exact == Exact::Start && offset == 0) {
         writeEuler(i, vec3Of(s.start));  // exactly as it was, not through a quaternion
@@ -415,7 +443,7 @@ void TweenPool::applyRotation(std::uint32_t i, float e, int offset, Exact exact)
         return;
     }
     // The exact end is the angle asked for (for Fast it may differ from start + change by 360).
-    writeEuler(i, exact == Exact::End && offset == 0 ? vec3Of(s.extra->end) : start + change * p);
+    writeEuler(i, exact == Exact::End && offset == 0 ? vec3Of(extras_[i].end) : start + change * p);
 }
 
 void TweenPool::apply(std::uint32_t i, float e, int offset, Exact exact) {
@@ -429,11 +457,11 @@ void TweenPool::apply(std::uint32_t i, float e, int offset, Exact exact) {
     const int w = widthOf(s.kind);
     Values v{};
     for (int c = 0; c < w; ++c)
-        v[c] = exact == Exact::End     ? (offset ? s.extra->end[c] + s.change[c] * k : s.extra->end[c])
+        v[c] = exact == Exact::End     ? (offset ? extras_[i].end[c] + s.change[c] * k : extras_[i].end[c])
                : exact == Exact::Start ? (offset ? s.start[c] + s.change[c] * k : s.start[c])
                                        : s.start[c] + s.change[c] * (k + e);
     if (s.kind == TweenKind::Jump && exact == Exact::None) {
-        const TweenExtra& x = (*states_[i].extra);
+        const TweenExtra& x = extras_[i];
         const float u = e * static_cast<float>(x.jumps);
         const float f = u - std::floor(u);
         v[1] += x.power * 4.f * f * (1.f - f);  // one parabola of height `power` per jump
@@ -447,7 +475,7 @@ void TweenPool::applyLoop(std::uint32_t i, double t, int loop) {
     const TweenState& s = states_[i];
     const bool backward = s.loopType == LoopType::Yoyo && loop % 2 == 1;
     const float lt = static_cast<float>(backward ? 1.0 - t : t);
-    float e = s.ease == Ease::Linear ? lt : evaluateEase(s.ease, lt, s.extra->shape);
+    float e = s.ease == Ease::Linear ? lt : evaluateEase(s.ease, lt, extras_[i].shape);
     if (lt <= 0.f || lt >= 1.f) {
         // The curves end on 0 or 1 up to rounding; land exactly on the stored values.
         if (std::abs(e - 1.f) < 1e-4f) e = 1.f;
@@ -462,21 +490,20 @@ void TweenPool::advance(std::uint32_t i, double dt) {
         const TweenState& s = states_[i];
         if (s.killed || s.completed || !s.playing) return;
     }
-    const unsigned v = states_[i].extra->version;
+    const unsigned v = extras_[i].version;
     // Callbacks may kill, restart or make tweens (the array may move): always look again.
     auto interrupted = [&] {
         const TweenState& s = states_[i];
-        return s.killed || !s.playing || s.extra->version != v;
+        return s.killed || !s.playing || extras_[i].version != v;
     };
 
-    {
-        TweenState& s = states_[i];
-        if (s.delayElapsed < s.delay) {
-            s.delayElapsed += dt;
-            if (s.delayElapsed < s.delay) return;
-            dt = s.delayElapsed - s.delay;
-            s.delayElapsed = s.delay;
-        }
+    if (states_[i].waiting) {
+        TweenExtra& x = extras_[i];
+        x.delayElapsed += dt;
+        if (x.delayElapsed < x.delay) return;
+        dt = x.delayElapsed - x.delay;
+        x.delayElapsed = x.delay;
+        states_[i].waiting = false;
     }
     if (!states_[i].started) {
         ensureStarted(i);
@@ -488,7 +515,7 @@ void TweenPool::advance(std::uint32_t i, double dt) {
         applyLoop(i, 1.0, states_[i].completedLoops);
         TweenState& s = states_[i];
         ++s.completedLoops;
-        const bool last = !s.extra->infinite();
+        const bool last = !extras_[i].infinite();
         if (last) s.completed = true;
         call(i, kOnUpdate);
         if (interrupted()) return;
@@ -505,7 +532,7 @@ void TweenPool::advance(std::uint32_t i, double dt) {
         TweenState& s = states_[i];
         s.elapsed = std::max(0.0, s.elapsed - s.duration);
         ++s.completedLoops;
-        const bool last = !s.extra->infinite() && s.completedLoops >= s.extra->loopCount();
+        const bool last = !extras_[i].infinite() && s.completedLoops >= extras_[i].loopCount();
         if (last) {
             s.completed = true;
             s.elapsed = s.duration;
@@ -531,15 +558,16 @@ void TweenPool::complete(std::uint32_t i) {
         kill(i, false, true);
         return;
     }
-    if (states_[i].extra->infinite()) return;
+    if (extras_[i].infinite()) return;
     ensureStarted(i);
-    ++states_[i].extra->version;
-    applyLoop(i, 1.0, states_[i].extra->loopCount() - 1);
+    ++extras_[i].version;
+    applyLoop(i, 1.0, extras_[i].loopCount() - 1);
     TweenState& s = states_[i];
-    s.completedLoops = s.extra->loopCount();
+    s.completedLoops = extras_[i].loopCount();
     s.completed = true;
     s.elapsed = s.duration;
-    s.delayElapsed = s.delay;
+    extras_[i].delayElapsed = extras_[i].delay;
+    s.waiting = false;
     call(i, kOnComplete);
     if (!states_[i].killed && states_[i].autoKill) kill(i, false);
 }
@@ -552,7 +580,7 @@ void TweenPool::kill(std::uint32_t i, bool completeFirst, bool quiet) {
     TweenState& s = states_[i];
     s.killed = true;
     s.playing = false;
-    ++s.extra->version;
+    ++extras_[i].version;
     dirty_ = true;
     if (!quiet && !lost(i)) call(i, kOnKill);
 }
@@ -564,14 +592,16 @@ void TweenPool::restart(std::uint32_t i, bool includeDelay) {
         return;
     }
     Busy busy(*this);
-    ++states_[i].extra->version;
+    ++extras_[i].version;
     if (states_[i].started) applyLoop(i, 0.0, 0);
     TweenState& s = states_[i];
     s.elapsed = 0;
     s.completedLoops = 0;
     s.completed = false;
     s.playing = true;
-    s.delayElapsed = includeDelay ? 0.0 : static_cast<double>(s.delay);
+    TweenExtra& x = extras_[i];
+    x.delayElapsed = includeDelay ? 0.0 : static_cast<double>(x.delay);
+    s.waiting = x.delayElapsed < x.delay;
 }
 
 }  // namespace engine::detail

@@ -1,13 +1,13 @@
 #pragma once
-// The running tweens of a world, laid out for the step: one flat record per tween with
-// everything a step reads (times, flags, values, the target), kept in order of creation in a
-// contiguous array, and a side record with what only set-up, callbacks and lookups need (ids,
-// callbacks, getters and setters). Handles name a tween by a slot of the handle table and its
-// generation, so a killed tween's handle goes quiet without any per-tween heap node. Only the
-// tween floor includes this header.
+// The running tweens of a world, laid out for the step: one cache line per tween with only what
+// a running step reads and writes (times, values, the target, flags), kept in order of creation
+// in a contiguous array; beside it, at the same index, the float setters (a step calls them)
+// and a side record with what only set-up, delays, callbacks and lookups need. Handles name a
+// tween by a slot of the handle table and its generation, so a killed tween's handle goes quiet
+// without any per-tween heap node. Only the tween floor includes this header.
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -43,47 +43,58 @@ using Values = std::array<float, 4>;
 /// Callback bits of TweenState::callbacks, so a step only looks at callbacks that were set.
 enum CallbackBit : std::uint8_t { kOnStart = 1, kOnUpdate = 2, kOnStepComplete = 4, kOnComplete = 8, kOnKill = 16 };
 
-struct TweenExtra;
+/// An enum kept in one byte, read and written as the enum.
+template <typename E>
+class Byte {
+public:
+    constexpr Byte(E e = E{}) : v_(static_cast<std::uint8_t>(e)) {}
+    constexpr operator E() const { return static_cast<E>(v_); }
 
-/// What a step reads and writes, the fields of a running step first; two cache lines.
+private:
+    std::uint8_t v_;
+};
+
+/// What a step reads and writes, and nothing more: one cache line. The rest is in TweenExtra,
+/// at the same index.
 struct alignas(64) TweenState {
-    TweenKind kind = TweenKind::Empty;
-    LoopType loopType = LoopType::Restart;
-    TransformProperty property = TransformProperty::Position;
-    std::uint8_t axis = 0;
-    std::uint8_t callbacks = 0;
-    bool playing = true;
-    bool started = false;  ///< start values are taken (after the delay)
-    bool completed = false;
-    bool killed = false;
-    bool hasTarget = false;
-    bool hasLink = false;
-    bool realTime = false;
-    bool snapping = false;
-    bool autoKill = true;
-    bool relative = false;
-    bool local = false;  ///< jumps and rotations in the parent's space
-    Ease ease = kDefaultEase;
-    float duration = 0;
     double elapsed = 0;  ///< within the current loop
-    double delayElapsed = 0;
-    float delay = 0;
+    float duration = 0;
     int completedLoops = 0;
     Values start{}, change{};
     Transform* transform = nullptr;  ///< the target of transform kinds
-    TweenExtra* extra = nullptr;  ///< its side record (moves only when killed tweens are dropped)
-    Ref<Object> target;
+    TweenKind kind = TweenKind::Empty;
+    TransformProperty property = TransformProperty::Position;
+    std::uint8_t axis = 0;
+    std::uint8_t callbacks = 0;
+    Byte<LoopType> loopType = LoopType::Restart;
+    Byte<Ease> ease = kDefaultEase;
+    bool playing : 1 = true;
+    bool started : 1 = false;  ///< start values are taken (after the delay)
+    bool completed : 1 = false;
+    bool killed : 1 = false;
+    bool waiting : 1 = false;  ///< the delay has not run out
+    bool hasTarget : 1 = false;
+    bool hasLink : 1 = false;
+    bool realTime : 1 = false;
+    bool snapping : 1 = false;
+    bool autoKill : 1 = true;
+    bool relative : 1 = false;
+    bool local : 1 = false;  ///< jumps and rotations in the parent's space
 };
+static_assert(sizeof(TweenState) == 64);
 
-/// What only set-up, loop ends, callbacks and lookups need.
+/// What only set-up, delays, loop ends, callbacks and lookups need.
 struct TweenExtra {
     Values end{};
     EaseShape shape;
     int loops = 1;
+    float delay = 0;
+    double delayElapsed = 0;
     /// Bumped by restart / complete / kill, so a step can tell that a callback changed things.
     unsigned version = 0;
     std::uint32_t entry = 0;  ///< its slot in the handle table
-    // kind data; the setter first, a step reads it
+    Ref<Object> target;
+    // kind data; the float setter only comes in here, the pool keeps it beside the step records
     std::function<void(float)> setFloat;
     std::function<float()> getFloat;
     std::function<Vec3()> getVec3;
@@ -108,6 +119,29 @@ struct TweenExtra {
     [[nodiscard]] int loopCount() const { return loops < 1 ? 1 : loops; }
 };
 
+/// A growable array in fixed blocks: elements never move while it grows (callbacks run from
+/// them while new tweens are appended), and neighbours share memory.
+template <typename T, std::size_t N>
+class Blocks {
+public:
+    [[nodiscard]] std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return blocks_[i / N][i % N]; }
+    const T& operator[](std::size_t i) const { return blocks_[i / N][i % N]; }
+    void push_back(T v) {
+        if (size_ == blocks_.size() * N) blocks_.push_back(std::make_unique<T[]>(N));
+        (*this)[size_++] = std::move(v);
+    }
+    /// Shrinks to n; the dropped ones are reset so that they let go of what they hold.
+    void shrink(std::size_t n) {
+        for (std::size_t i = n; i < size_; ++i) (*this)[i] = T{};
+        size_ = n;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
 class TweenPool {
 public:
     /// Takes a new tween (it is stepped from the next step that starts after this).
@@ -122,13 +156,15 @@ public:
     [[nodiscard]] int activeCount() const;
 
     [[nodiscard]] TweenState& state(std::uint32_t i) { return states_[i]; }
-    [[nodiscard]] TweenExtra& extra(std::uint32_t i) { return *states_[i].extra; }
+    [[nodiscard]] TweenExtra& extra(std::uint32_t i) { return extras_[i]; }
 
     /// The target or the link has been destroyed.
     [[nodiscard]] bool lost(std::uint32_t i) const {
         const TweenState& s = states_[i];
-        return (s.hasTarget && !s.target.object()) || (s.hasLink && !s.extra->link.object());
+        return (s.hasTarget && !extras_[i].target.object()) || (s.hasLink && !extras_[i].link.object());
     }
+    void setDelay(std::uint32_t i, float seconds);
+    void setLink(std::uint32_t i, Object* owner);
     /// Whether kill(o) / pause(o) ... reach this tween.
     [[nodiscard]] bool belongsTo(std::uint32_t i, std::uint64_t objectId, bool asGameObject) const;
     void setCallback(std::uint32_t i, CallbackBit bit, Callback<> cb);
@@ -160,6 +196,9 @@ private:
     };
     void advance(std::uint32_t i, double dt);
     [[gnu::always_inline]] inline void runningStep(std::uint32_t i);
+    /// Writes a running plain tween at once; false if it needs the full path.
+    [[gnu::always_inline]] inline bool straightStep(std::uint32_t i);
+    [[gnu::noinline]] float eased(std::uint32_t i, float t) const;
     void call(std::uint32_t i, CallbackBit bit);
     void ensureStarted(std::uint32_t i);
     void startup(std::uint32_t i);
@@ -174,12 +213,16 @@ private:
     void compact();
 
     std::vector<TweenState> states_;
-    // A deque: callbacks run from these records while new tweens are appended.
-    std::deque<TweenExtra> extras_;
+    Blocks<TweenExtra, 32> extras_;
+    Blocks<std::function<void(float)>, 64> setters_;  ///< of Float and Virtual tweens
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> freeEntries_;
     int busy_ = 0;
     bool dirty_ = false;  ///< killed tweens wait to be dropped
+    /// Object::deaths() when every target was last known to be alive; while it stands, a step
+    /// need not look at the targets to know they are there.
+    std::uint64_t deathsSeen_ = 0;
+    bool recheck_ = true;  ///< a target or link came in that may be gone already
 };
 
 }  // namespace engine::detail

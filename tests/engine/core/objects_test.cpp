@@ -131,6 +131,27 @@ TEST_F(ObjectsTest, SetParentKeepsWorldPoseOrLocalPose) {
     EXPECT_EQ(p->transform().find("c"), &c->transform());
 }
 
+// A root's moves skip its object until it has relatives: children made under it or parented
+// to it later must still follow it.
+TEST_F(ObjectsTest, MovingARootMovesChildrenItGainsLater) {
+    GameObject* p = world().createObject("p");
+    p->transform().setPosition({1, 0, 0});
+    GameObject* made = world().createObject("made", &p->transform());
+    GameObject* q = world().createObject("q");
+    q->transform().setPosition({1, 0, 0});
+    GameObject* moved = world().createObject("moved");
+    moved->transform().setParent(&q->transform(), false);
+    EXPECT_FLOAT_EQ(made->transform().position().x, 1.f);  // world matrices cached now
+    EXPECT_FLOAT_EQ(moved->transform().position().x, 1.f);
+    p->transform().setPosition({4, 0, 0});
+    q->transform().setPosition({4, 0, 0});
+    EXPECT_FLOAT_EQ(made->transform().position().x, 4.f);
+    EXPECT_FLOAT_EQ(moved->transform().position().x, 4.f);
+    made->transform().setPosition({6, 2, 0});  // a child's world position goes through its parent
+    EXPECT_FLOAT_EQ(made->transform().localPosition().x, 2.f);
+    EXPECT_FLOAT_EQ(made->transform().position().y, 2.f);
+}
+
 TEST_F(ObjectsTest, EulerAnglesRoundTripThroughQuaternions) {
     for (Vec3 e : {Vec3(0, 0, 45), Vec3(30, 0, 0), Vec3(0, 180, 0), Vec3(10, 20, 30), Vec3(0, 90, 0)}) {
         const Vec3 back = quatToEuler(eulerToQuat(e));

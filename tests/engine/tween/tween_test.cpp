@@ -307,6 +307,31 @@ TEST_F(TweenTest, ADestroyedTargetEndsItsTweensQuietly) {
     EXPECT_NEAR(many[41]->position().x, 6.f, 0.1f);
 }
 
+// A step skips looking at targets while no object has died since it last saw them all alive;
+// these are the deaths that must still be noticed.
+TEST_F(TweenTest, ATargetDeadBeforeItsTweenOrFreedInsideAStepIsLeftAlone) {
+    // Dead (but kept in memory here) before the tween is made, after steps have seen the death.
+    Transform& gone = make("gone", {1, 0, 0});
+    auto keepObject = gone.gameObject().shared_from_this();
+    auto keepTransform = gone.shared_from_this();
+    world().destroy(&gone.gameObject());
+    frames(2);
+    Tween late = tween::moveX(gone, 5.f, 1.f).setEase(Ease::Linear);
+    run(0.2f);
+    EXPECT_EQ(gone.localPosition().x, 1.f);
+    EXPECT_FALSE(late.active());
+
+    // Freed by the setter of a tween stepped just before its own, in the same step.
+    auto owner = std::make_shared<Listener>();
+    int ownerSets = 0;
+    float scratch = 0;
+    tween::to(nullptr, [&] { return scratch; }, [&](float) { owner.reset(); }, 1.f, 1.f);
+    Tween owned = tween::to(owner.get(), [&] { return scratch; }, [&](float) { ++ownerSets; }, 1.f, 1.f);
+    run(0.2f);
+    EXPECT_EQ(ownerSets, 0);
+    EXPECT_FALSE(owned.active());
+}
+
 TEST_F(TweenTest, CallbacksOwnedByADestroyedComponentDoNothing) {
     Transform& t = make("moving");
     auto* listener = make("listener").gameObject().addComponent<Listener>();
