@@ -2,7 +2,8 @@
 // output and uploads the given atlas pages, then draws and presents one frame. The start-up
 // bench launches it beside the game to see what the game's own start costs. It is given the
 // files the game's first frame read (packed copies where the cook wrote them) and reads them
-// as the game does: the same reader, on the same one thread, reusing one page's decode memory.
+// as the game does: the same reader, on the same one thread, reusing one page's decode memory,
+// and SDL's textures in the same large blocks.
 //
 //   wobble_bare_start PAGE.pack|PAGE.png...
 #include <SDL.h>
@@ -13,8 +14,10 @@
 
 #include "engine/assets/page_file.hpp"
 #include "engine/platform/headless/headless_renderer.hpp"
+#include "engine/platform/sdl/sdl_memory.hpp"
 
 int main(int argc, char** argv) {
+    engine::useLargeBlocksInSdl();  // as the engine does, so textures cost the same
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "wobble_bare_start: %s\n", SDL_GetError());
         return 1;

@@ -1,10 +1,13 @@
 #include "engine/assets/page_file.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "engine/assets/image.hpp"
+#include "engine/base/large_block.hpp"
 #include "engine/base/log.hpp"
 
 #ifndef WOBBLE_PACKED_PAGES
@@ -114,10 +117,14 @@ std::filesystem::path packedPagePath(const std::filesystem::path& png) {
 
 bool packedPagesSupported() { return WOBBLE_PACKED_PAGES != 0; }
 
+void PageScratch::Free::operator()(std::uint8_t* p) const { std::free(p); }
+
 std::uint8_t* PageScratch::pixels(std::size_t bytes) {
     if (bytes > capacity_) {
         pixels_.reset();  // the old block goes before the new one comes
-        pixels_.reset(new std::uint8_t[bytes]);
+        auto* p = static_cast<std::uint8_t*>(allocateLargeBlock(bytes));
+        if (!p) throw std::bad_alloc();
+        pixels_.reset(p);
         capacity_ = bytes;
     }
     return pixels_.get();

@@ -35,7 +35,10 @@ public:
     void release();
 
 private:
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    struct Free {
+        void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t, Free> pixels_;
     std::size_t capacity_ = 0;
     std::vector<char> packed_;
 };
