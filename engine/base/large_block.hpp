@@ -14,4 +14,8 @@ inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
 /// `bytes` of uninitialised memory, freed with std::free; nullptr when there is none.
 void* allocateLargeBlock(std::size_t bytes);
 
+/// Asks for 2 MB pages over the whole 2 MB stretches of memory made elsewhere (a vector's),
+/// before it is first written; does nothing where that cannot be asked or for small blocks.
+void adviseLargePages(void* data, std::size_t bytes);
+
 }  // namespace engine
