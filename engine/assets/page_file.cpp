@@ -117,12 +117,12 @@ std::filesystem::path packedPagePath(const std::filesystem::path& png) {
 
 bool packedPagesSupported() { return WOBBLE_PACKED_PAGES != 0; }
 
-void PageScratch::Free::operator()(std::uint8_t* p) const { std::free(p); }
+void PageScratch::Free::operator()(std::uint8_t* p) const { freeBlock(p); }
 
 std::uint8_t* PageScratch::pixels(std::size_t bytes) {
     if (bytes > capacity_) {
         pixels_.reset();  // the old block goes before the new one comes
-        auto* p = static_cast<std::uint8_t*>(allocateLargeBlock(bytes));
+        auto* p = static_cast<std::uint8_t*>(allocateBlock(bytes));
         if (!p) throw std::bad_alloc();
         pixels_.reset(p);
         capacity_ = bytes;

@@ -1,9 +1,10 @@
 #pragma once
 // Memory for big buffers that are written whole soon after they are made (pixels). Fresh memory
 // costs a page fault per 4 KB on first touch, 4096 of them for a 16 MB atlas page, and those
-// faults were most of the time of reading and uploading one. A large block asks Linux for 2 MB
-// pages over its whole 2 MB stretches (granted where the system has them), which makes that a
-// handful; it never holds more memory than a plain one of the same size.
+// faults were most of the time of reading and uploading one. A large block is mapped on its own
+// and asks Linux for 2 MB pages over its whole 2 MB stretches (granted where the system has
+// them), which makes that a handful; it holds no memory past what is written, and freeing it
+// hands its memory straight back (a heap would keep it, and the next scene's peak with it).
 #include <cstddef>
 
 namespace engine {
@@ -11,8 +12,13 @@ namespace engine {
 /// Blocks at least this big are worth it.
 inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
 
-/// `bytes` of uninitialised memory, freed with std::free; nullptr when there is none.
-void* allocateLargeBlock(std::size_t bytes);
+/// `bytes` of memory (zeroed when large); nullptr when there is none. Free with freeBlock.
+/// Small blocks, and every block where 2 MB pages cannot be asked for, come from malloc.
+void* allocateBlock(std::size_t bytes);
+/// Frees a block of allocateBlock (or of malloc); nullptr is ignored.
+void freeBlock(void* p);
+/// The size of a large block; 0 for any other pointer.
+std::size_t largeBlockSize(const void* p);
 
 /// Asks for 2 MB pages over the whole 2 MB stretches of memory made elsewhere (a vector's),
 /// before it is first written; does nothing where that cannot be asked or for small blocks.

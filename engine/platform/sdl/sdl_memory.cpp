@@ -10,22 +10,27 @@
 namespace engine {
 namespace {
 
-// Every block, large or not, comes from the C library, so SDL may free or resize a block made
-// before the switch with these, and one made after with the C library's own.
-void* sdlMalloc(std::size_t bytes) { return allocateLargeBlock(bytes); }
+// Small blocks come from the C library as before, so a block made before the switch frees
+// the same way after it.
+void* sdlMalloc(std::size_t bytes) { return allocateBlock(bytes); }
 
 void* sdlCalloc(std::size_t count, std::size_t size) {
     if (size != 0 && count > static_cast<std::size_t>(-1) / size) return nullptr;
-    const std::size_t bytes = count * size;
-    if (bytes < kLargeBlockBytes) return std::calloc(count, size);
-    void* p = allocateLargeBlock(bytes);
-    if (p) std::memset(p, 0, bytes);
-    return p;
+    if (count * size < kLargeBlockBytes) return std::calloc(count, size);
+    return allocateBlock(count * size);  // large blocks come zeroed
 }
 
-void* sdlRealloc(void* p, std::size_t bytes) { return std::realloc(p, bytes); }
+void* sdlRealloc(void* p, std::size_t bytes) {
+    const std::size_t old = largeBlockSize(p);
+    if (old == 0) return p ? std::realloc(p, bytes) : allocateBlock(bytes);
+    void* moved = allocateBlock(bytes);
+    if (!moved) return nullptr;
+    std::memcpy(moved, p, old < bytes ? old : bytes);
+    freeBlock(p);
+    return moved;
+}
 
-void sdlFree(void* p) { std::free(p); }
+void sdlFree(void* p) { freeBlock(p); }
 
 }  // namespace
 

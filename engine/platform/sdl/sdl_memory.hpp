@@ -4,8 +4,8 @@
 
 namespace engine {
 
-/// Makes SDL allocate through the C library, big blocks as large blocks. Call before SDL is
-/// used; calling again does nothing.
+/// Makes SDL allocate big blocks as large blocks, small ones from the C library as before.
+/// Call before SDL is used; calling again does nothing.
 void useLargeBlocksInSdl();
 
 }  // namespace engine
