@@ -21,8 +21,10 @@
 namespace engine {
 namespace {
 
+#if WOBBLE_PACKED_PAGES
 constexpr char kMagic[8] = {'W', 'O', 'B', 'P', 'A', 'G', 'E', '1'};
 constexpr std::uint32_t kMaxSide = 16384;
+#endif
 
 struct Header {
     char magic[8];

@@ -5,14 +5,20 @@
 #include <mutex>
 #include <unordered_map>
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
+#if defined(MADV_HUGEPAGE)
+#define WOBBLE_LARGE_PAGES 1
+#endif
+#endif
+#ifndef WOBBLE_LARGE_PAGES
+#define WOBBLE_LARGE_PAGES 0
 #endif
 
 namespace engine {
 namespace {
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if WOBBLE_LARGE_PAGES
 std::uintptr_t roundUp(std::uintptr_t v) { return (v + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes; }
 
 struct Mapping {
@@ -35,7 +41,7 @@ std::unordered_map<const void*, Mapping>& blocks() {
 }  // namespace
 
 void* allocateBlock(std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if WOBBLE_LARGE_PAGES
     if (bytes >= kLargeBlockBytes) {
         // Mapped with room to start on a 2 MB boundary, so every whole 2 MB of it is one page;
         // the tail keeps small pages. Untouched mapping holds no memory.
@@ -59,7 +65,7 @@ void* allocateBlock(std::size_t bytes) {
 
 void freeBlock(void* p) {
     if (!p) return;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if WOBBLE_LARGE_PAGES
     {
         const std::lock_guard<std::mutex> lock(blocksMutex());
         auto it = blocks().find(p);
@@ -74,7 +80,7 @@ void freeBlock(void* p) {
 }
 
 std::size_t largeBlockSize(const void* p) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if WOBBLE_LARGE_PAGES
     const std::lock_guard<std::mutex> lock(blocksMutex());
     auto it = blocks().find(p);
     return it != blocks().end() ? it->second.bytes : 0;
@@ -85,7 +91,7 @@ std::size_t largeBlockSize(const void* p) {
 }
 
 void adviseLargePages(void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if WOBBLE_LARGE_PAGES
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = roundUp(begin);
     const std::uintptr_t last = (begin + bytes) / kLargeBlockBytes * kLargeBlockBytes;
