@@ -152,19 +152,28 @@ std::unique_ptr<Json> readJson(const fs::path& path, const std::string& shown, s
 
 // A template is read for each of its instances, and a scene file by the check before a switch
 // and again by the build: each text is parsed once. A file is still read every time, so an
-// edited one is parsed afresh; a file that does not parse is never kept.
+// edited one is parsed afresh; a file that does not parse is never kept. Templates stay (the
+// whole folder is a few hundred KB); of the scenes only the last one read, so a long session
+// does not come to hold every scene it visited.
 struct SceneLoader::ParsedFiles {
     struct File {
         std::string text;
         std::shared_ptr<const Json> doc;
     };
-    std::map<fs::path, File> files;
+    std::map<fs::path, File> templates;
+    std::map<fs::path, File> lastScene;  // at most one
 
-    std::shared_ptr<const Json> read(const fs::path& path, const std::string& shown, std::vector<LoadError>& errors) {
+    std::shared_ptr<const Json> read(const fs::path& path, const std::string& shown, std::vector<LoadError>& errors,
+                                     bool scene) {
+        std::map<fs::path, File>& files = scene ? lastScene : templates;
         auto text = readText(path, shown, errors);
         auto it = files.find(path);
         if (text && it != files.end() && it->second.text == *text) return it->second.doc;
-        if (it != files.end()) files.erase(it);
+        if (scene) {
+            files.clear();
+        } else if (it != files.end()) {
+            files.erase(it);
+        }
         if (!text) return nullptr;
         std::shared_ptr<const Json> doc = parseJson(*text, shown, errors);
         if (doc) files.emplace(path, File{std::move(*text), doc});
@@ -245,7 +254,7 @@ public:
             error(file, path, "template", "no template \"" + name + "\" (" + templateFile + ")");
             return nullptr;
         }
-        std::shared_ptr<const Json> doc = parsed->read(full, templateFile, errors);
+        std::shared_ptr<const Json> doc = parsed->read(full, templateFile, errors, false);
         if (!doc) return nullptr;
         docs.push_back(std::move(doc));
         return docs.back().get();
@@ -603,7 +612,8 @@ bool SceneLoader::loadSceneFile(World& world, const std::string& sceneName, std:
         return false;
     }
     const std::string shown = "scenes/" + sceneName + ".json";
-    const std::shared_ptr<const Json> doc = parsed_->read(fs::path(dataDir_) / "scenes" / (sceneName + ".json"), shown, errors);
+    const std::shared_ptr<const Json> doc =
+        parsed_->read(fs::path(dataDir_) / "scenes" / (sceneName + ".json"), shown, errors, true);
     if (!doc) return false;
     return buildScene(world, *doc, shown, errors) && errors.size() == before;
 }
