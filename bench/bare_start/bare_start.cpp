@@ -3,7 +3,7 @@
 // bench launches it beside the game to see what the game's own start costs. It is given the
 // files the game's first frame read (packed copies where the cook wrote them) and reads them
 // as the game does: the same reader, on the same one thread, reusing one page's decode memory,
-// and SDL's textures in the same large blocks.
+// and the pages' SDL textures in the same large blocks.
 //
 //   wobble_bare_start PAGE.pack|PAGE.png...
 #include <SDL.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/assets/page_file.hpp"
+#include "engine/base/large_block.hpp"
 #include "engine/platform/headless/headless_renderer.hpp"
 #include "engine/platform/sdl/sdl_memory.hpp"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             std::string why;
             const auto read = engine::readAtlasPage(argv[i], 0, scratch, [&](int w, int h, const std::uint8_t* px) {
+                const engine::LargeBlockScope large;  // as the game makes a page's texture
                 textures.push_back(renderer.createTexture(w, h, px, true));
             }, &why);
             if (read.empty()) {

@@ -40,6 +40,14 @@ std::unordered_map<const void*, Mapping>& blocks() {
 
 }  // namespace
 
+namespace {
+thread_local int gScopes = 0;
+}  // namespace
+
+LargeBlockScope::LargeBlockScope() { ++gScopes; }
+LargeBlockScope::~LargeBlockScope() { --gScopes; }
+bool LargeBlockScope::active() { return gScopes > 0; }
+
 void* allocateBlock(std::size_t bytes) {
 #if WOBBLE_LARGE_PAGES
     if (bytes >= kLargeBlockBytes) {

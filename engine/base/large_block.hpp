@@ -20,6 +20,20 @@ void freeBlock(void* p);
 /// The size of a large block; 0 for any other pointer.
 std::size_t largeBlockSize(const void* p);
 
+/// While one lives on a thread, big blocks that a library makes there through its hook (SDL's,
+/// engine/platform/sdl/sdl_memory.hpp) are large blocks: set around making an atlas page's
+/// texture. Everything else a library makes, per-frame scratch among it, keeps the C library's
+/// reuse of freed memory.
+class LargeBlockScope {
+public:
+    LargeBlockScope();
+    ~LargeBlockScope();
+    LargeBlockScope(const LargeBlockScope&) = delete;
+    LargeBlockScope& operator=(const LargeBlockScope&) = delete;
+    /// Whether one lives on this thread.
+    static bool active();
+};
+
 /// Asks for 2 MB pages over the whole 2 MB stretches of memory made elsewhere (a vector's),
 /// before it is first written; does nothing where that cannot be asked or for small blocks.
 void adviseLargePages(void* data, std::size_t bytes);

@@ -6,6 +6,7 @@
 
 #include "engine/assets/atlas_index.hpp"
 #include "engine/assets/image.hpp"
+#include "engine/base/large_block.hpp"
 #include "engine/base/log.hpp"
 
 namespace engine {
@@ -255,7 +256,10 @@ TextureId TextureCache::bind(Renderer& renderer, const Texture* texture) {
         // Decoded straight into the upload: pages are not kept in memory once uploaded.
         std::string why;
         pageFile = readAtlasPage(atlas_->pagePath(pageIndex), atlas_->pageKey(pageIndex), pageScratch_,
-                                 [&](int w, int h, const std::uint8_t* px) { id = renderer.createTexture(w, h, px, true); },
+                                 [&](int w, int h, const std::uint8_t* px) {
+                                     const LargeBlockScope large;  // the page's texture memory
+                                     id = renderer.createTexture(w, h, px, true);
+                                 },
                                  &why);
         if (pageFile.empty()) {
             log::error("atlas page ", atlas_->pagePath(pageIndex).string(), " cannot be read: ", why);

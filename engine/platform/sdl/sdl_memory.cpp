@@ -10,20 +10,24 @@
 namespace engine {
 namespace {
 
-// Small blocks come from the C library as before, so a block made before the switch frees
-// the same way after it.
-void* sdlMalloc(std::size_t bytes) { return allocateBlock(bytes); }
+// Only inside a LargeBlockScope (an atlas page's texture being made) do big blocks become
+// large blocks; every other block comes from the C library as before, so SDL's per-frame
+// scratch keeps being reused rather than mapped afresh, and a block made before the switch
+// frees the same way after it.
+void* sdlMalloc(std::size_t bytes) {
+    return LargeBlockScope::active() ? allocateBlock(bytes) : std::malloc(bytes > 0 ? bytes : 1);
+}
 
 void* sdlCalloc(std::size_t count, std::size_t size) {
     if (size != 0 && count > static_cast<std::size_t>(-1) / size) return nullptr;
-    if (count * size < kLargeBlockBytes) return std::calloc(count, size);
+    if (!LargeBlockScope::active() || count * size < kLargeBlockBytes) return std::calloc(count, size);
     return allocateBlock(count * size);  // large blocks come zeroed
 }
 
 void* sdlRealloc(void* p, std::size_t bytes) {
     const std::size_t old = largeBlockSize(p);
-    if (old == 0) return p ? std::realloc(p, bytes) : allocateBlock(bytes);
-    void* moved = allocateBlock(bytes);
+    if (old == 0) return p ? std::realloc(p, bytes) : sdlMalloc(bytes);
+    void* moved = sdlMalloc(bytes);
     if (!moved) return nullptr;
     std::memcpy(moved, p, old < bytes ? old : bytes);
     freeBlock(p);

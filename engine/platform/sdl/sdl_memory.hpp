@@ -1,11 +1,12 @@
 #pragma once
-// SDL's own big blocks (software textures and surfaces: a 2048 px atlas page is 16 MB) as large
-// blocks (engine/base/large_block.hpp), so uploading a page no longer pays a page fault per 4 KB.
+// SDL's big blocks made inside a LargeBlockScope (an atlas page's software texture: 16 MB for a
+// 2048 px page) as large blocks (engine/base/large_block.hpp), so uploading a page no longer
+// pays a page fault per 4 KB.
 
 namespace engine {
 
-/// Makes SDL allocate big blocks as large blocks, small ones from the C library as before.
-/// Call before SDL is used; calling again does nothing.
+/// Installs the hook; SDL then allocates from the C library as before, and big blocks inside a
+/// LargeBlockScope as large blocks. Call before SDL is used; calling again does nothing.
 void useLargeBlocksInSdl();
 
 }  // namespace engine

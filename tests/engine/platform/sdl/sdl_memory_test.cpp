@@ -1,5 +1,5 @@
-// SDL's blocks once big ones are large blocks: every size keeps its bytes through a resize,
-// whichever kind of block it moves between, and calloc's come zeroed.
+// SDL's blocks with the hook in: big ones are large blocks inside a scope only, every size keeps
+// its bytes through a resize whichever kind of block it moves between, and calloc's come zeroed.
 #include "engine/platform/sdl/sdl_memory.hpp"
 
 #include <SDL.h>
@@ -18,8 +18,23 @@ bool holds(const void* p, std::size_t bytes, unsigned char v) {
     return true;
 }
 
+TEST(SdlMemory, BigBlocksAreLargeOnlyInsideAScope) {
+    engine::useLargeBlocksInSdl();
+    constexpr std::size_t big = engine::kLargeBlockBytes * 2;
+    void* plain = SDL_malloc(big);
+    EXPECT_EQ(engine::largeBlockSize(plain), 0u);  // per-frame scratch keeps the heap's reuse
+    {
+        const engine::LargeBlockScope scope;
+        void* large = SDL_malloc(big);
+        EXPECT_EQ(engine::largeBlockSize(large), big);
+        SDL_free(large);
+    }
+    SDL_free(plain);
+}
+
 TEST(SdlMemory, BlocksKeepTheirBytesAcrossEveryKindOfResize) {
     engine::useLargeBlocksInSdl();
+    const engine::LargeBlockScope scope;
     constexpr std::size_t big = engine::kLargeBlockBytes * 3 + 123, small = 1000;
     auto* p = static_cast<unsigned char*>(SDL_malloc(small));
     ASSERT_NE(p, nullptr);
