@@ -20,6 +20,7 @@
 
 #include "engine/assets/atlas_packer.hpp"
 #include "engine/assets/image.hpp"
+#include "engine/assets/page_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -193,11 +194,19 @@ int main(int argc, char** argv) {
     // One page or sprite a line: small diffs when art changes, easy to read by eye.
     std::string text = "{\n \"version\": 1,\n \"pages\": [\n";
     // PNG encoding is most of the cook's time; pages are independent, so encode them side by side.
+    // Each page also gets its packed copy, which the game reads instead of decoding the PNG.
+    std::vector<std::uint64_t> keys(pages.size(), 0);
     std::vector<std::future<std::string>> saves;
     for (std::size_t p = 0; p < pages.size(); ++p)
         saves.push_back(std::async(std::launch::async, [&, p] {
             std::string why;
-            pages[p].savePng(outDir / ("page" + std::to_string(p) + ".png"), &why);
+            const fs::path png = outDir / ("page" + std::to_string(p) + ".png");
+            if (!pages[p].savePng(png, &why)) return why;
+            if (engine::packedPagesSupported()) {
+                const std::uint64_t key = engine::pagePixelKey(pages[p].width, pages[p].height, pages[p].pixels.data());
+                if (!engine::savePackedPage(pages[p], key, engine::packedPagePath(png), &why)) return why;
+                keys[p] = key;
+            }
             return why;
         }));
     std::string saveError;
@@ -207,11 +216,17 @@ int main(int argc, char** argv) {
     for (std::size_t p = 0; p < pages.size(); ++p) {
         std::string file = "page" + std::to_string(p) + ".png";
         nlohmann::ordered_json page = {{"file", file}, {"width", pages[p].width}, {"height", pages[p].height}};
+        if (keys[p] != 0) {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(keys[p]));
+            page["key"] = hex;
+        }
         text += "  " + page.dump() + (p + 1 < pages.size() ? ",\n" : "\n");
     }
     // Pages left over from a bigger set of art would only confuse a reader of the folder.
     for (std::size_t p = pages.size();; ++p) {
         fs::path stale = outDir / ("page" + std::to_string(p) + ".png");
+        fs::remove(engine::packedPagePath(stale));
         if (!fs::exists(stale)) break;
         fs::remove(stale);
     }

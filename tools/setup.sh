@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libbox2d-dev libpugixml-dev
   nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev librsvg2-bin libutf8proc-dev
   fonts-quicksand fonts-comic-neue fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libtweeny-dev clang libclang-rt-14-dev espeak-ng)
+  xvfb xauth libtweeny-dev clang libclang-rt-14-dev espeak-ng liblz4-dev)
 
 missing=()
 for p in "${packages[@]}"; do

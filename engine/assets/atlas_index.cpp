@@ -26,6 +26,18 @@ bool readFloat(const json& j, float& out) {
     return std::isfinite(out);
 }
 
+// 1 to 16 hex digits, not all zero.
+bool readHexKey(const std::string& text, std::uint64_t& out) {
+    if (text.empty() || text.size() > 16) return false;
+    out = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        out = out << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return out != 0;
+}
+
 }  // namespace
 
 std::optional<AtlasIndex> AtlasIndex::parse(std::string_view text, const std::filesystem::path& dir,
@@ -48,6 +60,12 @@ std::optional<AtlasIndex> AtlasIndex::parse(std::string_view text, const std::fi
         if (!readInt(p.value("width", json()), page.width) || !readInt(p.value("height", json()), page.height) ||
             page.width <= 0 || page.height <= 0)
             return fail("page " + page.file + " has no size");
+        if (p.contains("key")) {
+            // Hex text: a JSON number cannot hold 64 bits.
+            const json& k = p["key"];
+            if (!k.is_string() || !readHexKey(k.get<std::string>(), page.key))
+                return fail("page " + page.file + " has a malformed key");
+        }
         index.pages_.push_back(std::move(page));
     }
 
@@ -105,6 +123,10 @@ const SpriteInfo* AtlasIndex::find(std::string_view name) const {
 const SpriteInfo* AtlasIndex::findOrMissing(std::string_view name) const {
     if (const SpriteInfo* s = find(name)) return s;
     return find(kMissing);
+}
+
+std::uint64_t AtlasIndex::pageKey(int page) const {
+    return page >= 0 && page < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(page)].key : 0;
 }
 
 std::filesystem::path AtlasIndex::pagePath(int page) const {

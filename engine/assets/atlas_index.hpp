@@ -1,5 +1,6 @@
 #pragma once
 // The cooked atlas index (atlas/atlas.json): where each sprite sits on which page.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,11 +21,13 @@ struct SpriteInfo {
     float ppu = 100.0f;          ///< page pixels per world unit
 };
 
-/// One atlas page: its PNG file (relative to the index) and size.
+/// One atlas page: its PNG file (relative to the index), size, and the key of its pixels that
+/// its packed copy must carry (0: the index names none; page_file.hpp).
 struct AtlasPage {
     std::string file;
     int width = 0;
     int height = 0;
+    std::uint64_t key = 0;
 };
 
 class AtlasIndex {
@@ -47,6 +50,8 @@ public:
     [[nodiscard]] const std::vector<AtlasPage>& pages() const { return pages_; }
     /// The full path of a page's PNG.
     [[nodiscard]] std::filesystem::path pagePath(int page) const;
+    /// The key of a page's pixels (0 for none or no such page).
+    [[nodiscard]] std::uint64_t pageKey(int page) const;
 
 private:
     std::vector<SpriteInfo> sprites_;

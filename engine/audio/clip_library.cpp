@@ -30,7 +30,10 @@ bool ClipLibrary::add(const std::string& name, Entry entry, const std::string& w
 }
 
 int ClipLibrary::addSoundsJson(const std::string& text, const std::string& where) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
+    return addSounds(nlohmann::json::parse(text, nullptr, false), where);
+}
+
+int ClipLibrary::addSounds(const nlohmann::json& j, const std::string& where) {
     if (j.is_discarded() || !j.is_object()) {
         log::warning("audio: ", where, ": not valid JSON");
         return 0;
@@ -99,7 +102,7 @@ int ClipLibrary::loadFolder(const std::string& folder) {
             }
             continue;
         }
-        added += addSoundsJson(text.str(), where);
+        added += addSounds(j, where);  // parsed once: the sound files are most of a launch's JSON
     }
     return added;
 }

@@ -66,6 +66,7 @@ private:
         bool failed = false;
     };
     bool add(const std::string& name, Entry entry, const std::string& where);
+    int addSounds(const nlohmann::json& j, const std::string& where);
     ClipPtr render(const Entry& e) const;
 
     int sampleRate_;

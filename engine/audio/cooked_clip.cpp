@@ -5,6 +5,8 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/base/large_block.hpp"
+
 namespace engine {
 namespace {
 
@@ -100,6 +102,9 @@ ClipPtr loadCookedClip(const std::filesystem::path& path, std::uint64_t key, int
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->sampleRate = sampleRate;
+    // The two music tracks are megabytes each, read at every launch: in large pages.
+    clip->samples.reserve(static_cast<std::size_t>(h.count));
+    adviseLargePages(clip->samples.data(), clip->samples.capacity() * sizeof(float));
     clip->samples.resize(static_cast<std::size_t>(h.count));
     if (std::fread(clip->samples.data(), sizeof(float), clip->samples.size(), f.get()) != clip->samples.size())
         return nullptr;  // cut short

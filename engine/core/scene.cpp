@@ -111,7 +111,9 @@ void SceneManager::endOfFrame() {
 bool SceneManager::switchTo(const Entry& e) {
     const std::string name = e.name;  // the entry may move if a builder registers scenes
     SceneBuilder builder = e.builder;
-    if (e.check) {
+    // The check keeps running scenes from being torn down for a broken one; with none running
+    // (the launch) the build alone decides, and a failed build leaves nothing of itself.
+    if (e.check && !world_.loaded_.empty()) {
         std::string error;
         bool ok = false;
         try {

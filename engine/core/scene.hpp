@@ -59,7 +59,8 @@ public:
     explicit SceneManager(World& world) : world_(world) {}
 
     /// Makes a scene known by name (scene data or code). With a check, a switch to the scene
-    /// first asks it and, when it fails, keeps the current scenes (logged, onLoadFailed told).
+    /// while others run first asks it and, when it fails, keeps the current scenes (logged,
+    /// onLoadFailed told).
     void registerScene(const std::string& name, SceneBuilder builder, SceneCheck check = {});
     [[nodiscard]] bool hasScene(std::string_view name) const;
     /// The scene list: index -> name (index 0 the start-up scene).

@@ -6,6 +6,7 @@
 
 #include "engine/assets/atlas_index.hpp"
 #include "engine/assets/image.hpp"
+#include "engine/base/large_block.hpp"
 #include "engine/base/log.hpp"
 
 namespace engine {
@@ -194,6 +195,7 @@ void TextureCache::releaseUploads() {
         for (auto& [tex, up] : uploads_) renderer_->destroyTexture(up.id);
     uploads_.clear();
     renderer_ = nullptr;
+    pageScratch_.release();
 }
 
 void TextureCache::collectGarbage() {
@@ -206,16 +208,17 @@ void TextureCache::collectGarbage() {
 }
 
 std::vector<std::filesystem::path> TextureCache::uploadedPageFiles() const {
-    std::vector<int> pages;
+    std::vector<std::pair<int, std::filesystem::path>> pages;
     for (const auto& [tex, up] : uploads_)
-        if (up.page >= 0) pages.push_back(up.page);
+        if (up.page >= 0) pages.emplace_back(up.page, up.file.empty() ? atlas_->pagePath(up.page) : up.file);
     std::sort(pages.begin(), pages.end());
     std::vector<std::filesystem::path> files;
-    for (const int p : pages) files.push_back(atlas_->pagePath(p));
+    for (auto& [page, file] : pages) files.push_back(std::move(file));
     return files;
 }
 
 void TextureCache::endDrawnFrame() {
+    pageScratch_.release();
     if (sweepPending_) {
         sweepPending_ = false;
         std::erase_if(uploads_, [&](auto& kv) {
@@ -248,13 +251,17 @@ TextureId TextureCache::bind(Renderer& renderer, const Texture* texture) {
         uploads_.erase(it);
     }
     TextureId id = 0;
+    std::filesystem::path pageFile;
     if (isPage) {
         // Decoded straight into the upload: pages are not kept in memory once uploaded.
         std::string why;
-        const bool read = Image::withPixels(atlas_->pagePath(pageIndex), [&](int w, int h, const std::uint8_t* px) {
-            id = renderer.createTexture(w, h, px, true);
-        }, &why);
-        if (!read) {
+        pageFile = readAtlasPage(atlas_->pagePath(pageIndex), atlas_->pageKey(pageIndex), pageScratch_,
+                                 [&](int w, int h, const std::uint8_t* px) {
+                                     const LargeBlockScope large;  // the page's texture memory
+                                     id = renderer.createTexture(w, h, px, true);
+                                 },
+                                 &why);
+        if (pageFile.empty()) {
             log::error("atlas page ", atlas_->pagePath(pageIndex).string(), " cannot be read: ", why);
             const Image blank(texture->width_, texture->height_);
             id = renderer.createTexture(blank.width, blank.height, blank.pixels.data(), true);
@@ -269,6 +276,7 @@ TextureId TextureCache::bind(Renderer& renderer, const Texture* texture) {
     up.version = texture->version_;
     up.lastDrawn = drawnFrame_;
     up.page = pageIndex;
+    up.file = std::move(pageFile);
     if (!isPage)
         for (const auto& wp : runtime_)
             if (auto sp = wp.lock(); sp.get() == texture) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/assets/page_file.hpp"
 #include "engine/base/math.hpp"
 #include "engine/platform/renderer.hpp"
 
@@ -89,8 +90,8 @@ public:
     void releaseUploads();
     /// Uploads still held on the current renderer (tests).
     [[nodiscard]] std::size_t uploadCount() const { return uploads_.size(); }
-    /// The files of the atlas pages uploaded on the current renderer, by page (a 2048 px page
-    /// holds 16 MB there).
+    /// The files the atlas pages uploaded on the current renderer were read from (packed
+    /// copies where there were), by page (a 2048 px page holds 16 MB there).
     [[nodiscard]] std::vector<std::filesystem::path> uploadedPageFiles() const;
 
     /// A scene came: the pages the next drawn frame does not use are let go after it
@@ -107,6 +108,7 @@ private:
         std::weak_ptr<Texture> owner;  // expired: run-time texture let go
         bool kept = false;
         int page = -1;                  // atlas page index, for pages
+        std::filesystem::path file;     // the page's file read
         std::uint64_t lastDrawn = 0;    // drawn frame that last bound it
     };
     void loadAtlas();
@@ -128,6 +130,7 @@ private:
     std::uint64_t generation_ = 1;
     std::uint64_t drawnFrame_ = 1;
     bool sweepPending_ = false;
+    PageScratch pageScratch_;  // held from a frame's first page read to the frame's end
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/base/log.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/platform/analytics_service.hpp"
+#include "engine/platform/sdl/sdl_memory.hpp"
 #include "engine/runtime/engine_types.hpp"
 #include "engine/settings/settings_store.hpp"
 
@@ -43,6 +44,7 @@ void Engine::initWithStore(const EngineConfig& config, std::unique_ptr<SettingsS
 }
 
 void Engine::makeWorld(std::unique_ptr<SettingsStore> store) {
+    useLargeBlocksInSdl();  // before the first texture
     registerEngineTypes();
     settings_ = std::move(store);
     world_ = std::make_unique<World>(settings_.get(), config_.seed);

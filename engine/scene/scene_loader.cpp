@@ -130,17 +130,58 @@ std::unique_ptr<Json> parseJson(const std::string& text, const std::string& show
     }
 }
 
-/// Reads and parses a JSON file.
-std::unique_ptr<Json> readJson(const fs::path& path, const std::string& shown, std::vector<LoadError>& errors) {
+/// Reads a file's text; nullopt (and the error) when it cannot be opened.
+std::optional<std::string> readText(const fs::path& path, const std::string& shown, std::vector<LoadError>& errors) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors.push_back({shown, "", "", "cannot open the file"});
-        return nullptr;
+        return std::nullopt;
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    return parseJson(ss.str(), shown, errors);
+    return std::move(ss).str();
 }
+
+/// Reads and parses a JSON file.
+std::unique_ptr<Json> readJson(const fs::path& path, const std::string& shown, std::vector<LoadError>& errors) {
+    auto text = readText(path, shown, errors);
+    return text ? parseJson(*text, shown, errors) : nullptr;
+}
+
+}  // namespace
+
+// A template is read for each of its instances, and a scene file by the check before a switch
+// and again by the build: each text is parsed once. A file is still read every time, so an
+// edited one is parsed afresh; a file that does not parse is never kept. Templates stay (the
+// whole folder is a few hundred KB); of the scenes only the last one read, so a long session
+// does not come to hold every scene it visited.
+struct SceneLoader::ParsedFiles {
+    struct File {
+        std::string text;
+        std::shared_ptr<const Json> doc;
+    };
+    std::map<fs::path, File> templates;
+    std::map<fs::path, File> lastScene;  // at most one
+
+    std::shared_ptr<const Json> read(const fs::path& path, const std::string& shown, std::vector<LoadError>& errors,
+                                     bool scene) {
+        std::map<fs::path, File>& files = scene ? lastScene : templates;
+        auto text = readText(path, shown, errors);
+        auto it = files.find(path);
+        if (text && it != files.end() && it->second.text == *text) return it->second.doc;
+        if (scene) {
+            files.clear();
+        } else if (it != files.end()) {
+            files.erase(it);
+        }
+        if (!text) return nullptr;
+        std::shared_ptr<const Json> doc = parseJson(*text, shown, errors);
+        if (doc) files.emplace(path, File{std::move(*text), doc});
+        return doc;
+    }
+};
+
+namespace {
 
 struct Pending {
     Component* component;
@@ -188,7 +229,8 @@ public:
     std::vector<Pending> pending;
     std::vector<std::string> templateStack;
     std::vector<GameObject*> roots;
-    std::vector<std::unique_ptr<Json>> docs;
+    std::vector<std::shared_ptr<const Json>> docs;
+    SceneLoader::ParsedFiles* parsed = nullptr;
     std::map<std::string, GameObject*> templateHolders;
     GameObject* hiddenRoot = nullptr;
     /// Set while validating: "sprite" fields must name a sprite of the cooked atlas.
@@ -212,7 +254,7 @@ public:
             error(file, path, "template", "no template \"" + name + "\" (" + templateFile + ")");
             return nullptr;
         }
-        auto doc = readJson(full, templateFile, errors);
+        std::shared_ptr<const Json> doc = parsed->read(full, templateFile, errors, false);
         if (!doc) return nullptr;
         docs.push_back(std::move(doc));
         return docs.back().get();
@@ -559,7 +601,9 @@ Object* LocalResolver::resolve(std::string_view refText, std::string_view type, 
 
 }  // namespace
 
-SceneLoader::SceneLoader(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+SceneLoader::SceneLoader(std::string dataDir) : dataDir_(std::move(dataDir)), parsed_(std::make_unique<ParsedFiles>()) {}
+
+SceneLoader::~SceneLoader() = default;
 
 bool SceneLoader::loadSceneFile(World& world, const std::string& sceneName, std::vector<LoadError>& errors) {
     const std::size_t before = errors.size();
@@ -568,7 +612,8 @@ bool SceneLoader::loadSceneFile(World& world, const std::string& sceneName, std:
         return false;
     }
     const std::string shown = "scenes/" + sceneName + ".json";
-    auto doc = readJson(fs::path(dataDir_) / "scenes" / (sceneName + ".json"), shown, errors);
+    const std::shared_ptr<const Json> doc =
+        parsed_->read(fs::path(dataDir_) / "scenes" / (sceneName + ".json"), shown, errors, true);
     if (!doc) return false;
     return buildScene(world, *doc, shown, errors) && errors.size() == before;
 }
@@ -589,6 +634,7 @@ bool SceneLoader::buildScene(World& world, const Json& scene, const std::string&
     for (const auto& [k, v] : doc->items())
         if (k != "objects" && k != "comment") errors.push_back({shown, "", k, "unknown scene field"});
     Build b(world, dataDir_, errors);
+    b.parsed = parsed_.get();
     b.atlas = atlas_;
     for (const Json& o : (*doc)["objects"]) b.buildObject(o, nullptr, shown, "");
     b.applyPending();
@@ -599,6 +645,7 @@ GameObject* SceneLoader::instantiateTemplate(World& world, const std::string& te
                                              std::vector<LoadError>& errors) {
     const std::size_t before = errors.size();
     Build b(world, dataDir_, errors);
+    b.parsed = parsed_.get();
     // Inside a batch someone else opened (a scene being built), ours must not end theirs.
     const bool outerBatch = world.inBatch();
     world.beginBatch();
@@ -704,6 +751,7 @@ std::vector<LoadError> SceneLoader::validateAll() {
         for (const auto& name : jsonFilesIn(fs::path(dataDir_) / "templates")) {
             scratch.beginBatch();
             Build b(scratch, dataDir_, errors);
+            b.parsed = parsed_.get();
             b.atlas = atlas_;
             std::string tfile;
             if (const Json* doc = b.loadTemplate(name, "templates/" + name + ".json", "", tfile)) {

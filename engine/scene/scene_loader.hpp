@@ -2,6 +2,7 @@
 // Scenes and templates from JSON: objects with name, tag, layer, active flag, transform,
 // components and children, or instances of templates with overrides. Every error names the file,
 // the object path and the field; a scene with errors is refused whole.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class SceneLoader {
 public:
     /// `dataDir` holds scenes/ and templates/.
     explicit SceneLoader(std::string dataDir);
+    ~SceneLoader();
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
 
     /// Builds the objects of a scene file into the world (inside the world's creation batch).
     /// Returns false with every error found in `errors`.
@@ -51,9 +55,13 @@ public:
 
     [[nodiscard]] const std::string& dataDir() const { return dataDir_; }
 
+    /// Parsed scene and template files, kept while their text stays the same.
+    struct ParsedFiles;
+
 private:
     bool buildScene(World& world, const Json& scene, const std::string& shown, std::vector<LoadError>& errors);
     std::string dataDir_;
+    std::unique_ptr<ParsedFiles> parsed_;
     const AtlasIndex* atlas_ = nullptr;  // while validating
 };
 

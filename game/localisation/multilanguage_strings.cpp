@@ -98,8 +98,7 @@ MultilanguageSounds::MultilanguageSounds() {
 void MultilanguageSounds::loadClips() {
     std::size_t depth = 0;
     for (const auto& g : json.groupSounds) depth = std::max(depth, g.paths.size());
-    sounds.assign(json.groupSounds.size(),
-                  std::vector<std::vector<engine::ClipPtr>>(languages.size(), std::vector<engine::ClipPtr>(depth)));
+    sounds.assign(json.groupSounds.size(), std::vector<std::vector<Cell>>(languages.size(), std::vector<Cell>(depth)));
     const std::array<std::string_view, 1> wav{".wav"};
     for (std::size_t i = 0; i < json.groupSounds.size(); ++i) {
         const auto& group = json.groupSounds[i];
@@ -124,8 +123,7 @@ void MultilanguageSounds::loadClips() {
                 const std::string path = sourcePath + PATH + languages[j] + "/" + file;
                 const auto resolved = localisationAssets().resolvePath(path, wav);
                 if (!resolved) continue;  // the lookup logged it; the cell stays empty
-                engine::ClipPtr clip = engine::loadWav(resolved->string());
-                if (clip && !clip->empty()) sounds[i][j][k] = std::move(clip);
+                sounds[i][j][k].file = resolved->string();
             }
         }
     }
@@ -139,12 +137,18 @@ engine::ClipPtr MultilanguageSounds::getSound(const std::string& name, int index
     }
     int lang = currentLanguage();
     if (lang < 0 || lang >= static_cast<int>(languages.size())) lang = MultilanguageManager::ENG;
-    const auto& cells = sounds[static_cast<std::size_t>(group)][static_cast<std::size_t>(lang)];
+    auto& cells = sounds[static_cast<std::size_t>(group)][static_cast<std::size_t>(lang)];
     if (index < 0 || index >= static_cast<int>(cells.size())) {
         engine::log::warning("voice clip group \"", name, "\" has no index ", index);
         return nullptr;
     }
-    return cells[static_cast<std::size_t>(index)];
+    Cell& cell = cells[static_cast<std::size_t>(index)];
+    if (!cell.read && !cell.file.empty()) {
+        cell.read = true;  // a file that does not load logs once, then gives no clip
+        engine::ClipPtr clip = engine::loadWav(cell.file);
+        if (clip && !clip->empty()) cell.clip = std::move(clip);
+    }
+    return cell.clip;
 }
 
 void MultilanguageSounds::print() const { engine::log::info(dataText); }

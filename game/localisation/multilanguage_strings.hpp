@@ -45,12 +45,20 @@ public:
     static constexpr int AUDIO_INST_TRY_AGAIN = 1;
     static constexpr int AUDIO_INST_WELCOME = 2;
 
+    /// One clip of the table: its file is found when the table loads, its samples read (and
+    /// resampled) when it is first asked for, so a launch reads none of them.
+    struct Cell {
+        std::string file;  ///< empty: no clip
+        engine::ClipPtr clip;
+        bool read = false;
+    };
+
     std::string sourcePath;
     std::string dataText;
     MultilanguageSoundJsonFrame json;
     std::vector<std::string> hashKeys;
-    /// [group][language][path index]; empty cells hold nullptr.
-    std::vector<std::vector<std::vector<engine::ClipPtr>>> sounds;
+    /// [group][language][path index].
+    std::vector<std::vector<std::vector<Cell>>> sounds;
 
     static void Init();
     static void shutdown();

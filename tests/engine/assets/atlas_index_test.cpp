@@ -6,6 +6,8 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/assets/image.hpp"
+#include "engine/assets/page_file.hpp"
 #include "engine/assets/temp_dir.hpp"
 #include "engine/base/log.hpp"
 
@@ -17,7 +19,7 @@ using engine::SpriteInfo;
 constexpr const char* kFixture = R"({
   "version": 1,
   "pages": [{"file": "page0.png", "width": 256, "height": 128},
-            {"file": "page1.png", "width": 64, "height": 64}],
+            {"file": "page1.png", "width": 64, "height": 64, "key": "00ff00aa11bb22cc"}],
   "sprites": {
     "__missing": {"page": 0, "rect": [2, 2, 32, 32], "pivot": [0.5, 0.5], "ppu": 100},
     "pet/body": {"page": 0, "rect": [38, 2, 150, 120], "pivot": [0.5, 0.0], "ppu": 100},
@@ -45,6 +47,8 @@ TEST(AtlasIndex, FindsSpritesOfAFixtureIndex) {
     EXPECT_EQ(coin->page, 1);
     EXPECT_FLOAT_EQ(coin->ppu, 200.0f);
     EXPECT_EQ(index->pagePath(1), std::filesystem::path("/cooked/atlas/page1.png"));
+    EXPECT_EQ(index->pageKey(1), 0x00ff00aa11bb22ccull);  // all 64 bits, which a JSON number would not keep
+    EXPECT_EQ(index->pageKey(0), 0u);
 }
 
 TEST(AtlasIndex, MissingSpriteIsNullAndFallsBackOnlyWhenAsked) {
@@ -72,7 +76,12 @@ TEST(AtlasIndex, RefusesMalformedIndexes) {
         with(R"({"page": 0, "rect": [0, 0, 8, 8], "pivot": [0.5]})"),
         with(R"("text")"),
     };
-    for (const std::string& text : cases) {
+    const std::string badKeys[] = {R"(12)", R"("")", R"("0")", R"("12g4")", R"("-1")", R"(" 1f")", R"("ABCD")",
+                                   R"("1234567890abcdef0")"};
+    std::vector<std::string> all(std::begin(cases), std::end(cases));
+    for (const std::string& key : badKeys)
+        all.push_back(R"({"pages": [{"file": "page0.png", "width": 64, "height": 64, "key": )" + key + "}]}");
+    for (const std::string& text : all) {
         std::string error;
         EXPECT_FALSE(AtlasIndex::parse(text, {}, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
@@ -133,6 +142,30 @@ TEST(CookedAtlas, HoldsEveryArtSourceWithItsPivotOnValidPages) {
         auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
         EXPECT_EQ(be32(16), index->pages()[p].width);
         EXPECT_EQ(be32(20), index->pages()[p].height);
+        // The game reads the packed copy the cook wrote beside it, of the same size.
+        if (!engine::packedPagesSupported()) continue;
+        engine::PageScratch scratch;
+        int w = 0, h = 0;
+        const auto read = engine::readAtlasPage(index->pagePath(p), index->pageKey(p), scratch,
+                                                [&](int pw, int ph, const std::uint8_t*) { w = pw, h = ph; });
+        EXPECT_EQ(read, engine::packedPagePath(index->pagePath(p)));
+        EXPECT_EQ(w, index->pages()[p].width);
+        EXPECT_EQ(h, index->pages()[p].height);
+    }
+    if (engine::packedPagesSupported()) {
+        // And its pixels are the PNG's (the smallest page, to keep the PNG decode short).
+        int smallest = 0;
+        for (int p = 0; p < static_cast<int>(index->pages().size()); ++p)
+            if (index->pages()[p].width * index->pages()[p].height <
+                index->pages()[smallest].width * index->pages()[smallest].height)
+                smallest = p;
+        auto png = engine::Image::loadPng(index->pagePath(smallest));
+        ASSERT_TRUE(png);
+        engine::PageScratch scratch;
+        std::vector<std::uint8_t> packed;
+        engine::readAtlasPage(engine::packedPagePath(index->pagePath(smallest)), index->pageKey(smallest), scratch,
+                              [&](int w, int h, const std::uint8_t* px) { packed.assign(px, px + w * h * 4); });
+        EXPECT_EQ(packed, png->pixels);
     }
     const auto& all = index->sprites();
     for (std::size_t i = 0; i < all.size(); ++i)

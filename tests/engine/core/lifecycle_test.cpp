@@ -240,6 +240,40 @@ TEST_F(LifecycleTest, AsyncLoadSwitchesWhenDone) {
     EXPECT_EQ(scenes.activeScene()->name(), "S1");
 }
 
+TEST_F(LifecycleTest, TheCheckBeforeASwitchGuardsOnlyRunningScenes) {
+    auto& scenes = world().scenes();
+    int checks = 0, builds = 0;
+    bool buildable = false;
+    scenes.registerScene("A", [&](World& w, Scene&, std::string& error) {
+        ++builds;
+        w.createObject("a");
+        if (!buildable) error = "a.json: broken";
+        return buildable;
+    }, [&](std::string& error) {
+        ++checks;
+        if (!buildable) error = "a.json: broken";
+        return buildable;
+    });
+    // With nothing running the build alone decides, without a dry build first; a broken first
+    // scene still fails whole, with the build's own message.
+    EXPECT_FALSE(scenes.loadSceneNow("A"));
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(world().find("a"), nullptr);
+    EXPECT_EQ(scenes.lastError(), "a.json: broken");
+    buildable = true;
+    ASSERT_TRUE(scenes.loadSceneNow("A"));
+    EXPECT_EQ(checks, 0);
+    ASSERT_TRUE(scenes.loadSceneNow("A"));
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(builds, 3);
+    // With a scene running, a failing check keeps it; the build is never tried.
+    buildable = false;
+    EXPECT_FALSE(scenes.loadSceneNow("A"));
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(builds, 3);
+    EXPECT_NE(world().find("a"), nullptr);
+}
+
 TEST_F(LifecycleTest, FailedSceneIsNeverHalfBuilt) {
     auto& scenes = world().scenes();
     scenes.registerScene("Bad", [](World& w, Scene&, std::string& error) {

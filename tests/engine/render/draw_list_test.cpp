@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/assets/image.hpp"
+#include "engine/assets/page_file.hpp"
 #include "engine/base/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_context.hpp"
@@ -288,6 +289,9 @@ TEST_F(AtlasPages, ASceneSwitchLetsGoOfThePagesItNoLongerDraws) {
     ASSERT_NE(coin, render.capture().atScreen(1, 1)) << "the coin is drawn";
     const auto coinPages = render.textures().uploadedPageFiles();
     ASSERT_EQ(coinPages.size(), 1u);
+    if (engine::packedPagesSupported()) {
+        EXPECT_EQ(coinPages[0].extension(), ".pack") << "the cook's packed copy is read, not the PNG";
+    }
 
     ASSERT_TRUE(w.scenes().loadSceneNow("Pet"));
     render.capture();

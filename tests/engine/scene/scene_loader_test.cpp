@@ -311,6 +311,31 @@ TEST_F(SceneLoaderTest, TemplateInstancesWithOverridesAndTemplateReferences) {
     EXPECT_EQ(copy->getComponent<Probe>()->label, "coin");
 }
 
+TEST_F(SceneLoaderTest, FilesEditedBetweenLoadsAreReadAfresh) {
+    // Parsed files are kept for the next load only while their text stays the same.
+    dir.write("scenes/Shop.json", R"({"objects": [{"template": "Coin"}, {"template": "Coin", "name": "Two"}]})");
+    const auto coin = [&](const std::string& count) {
+        dir.write("templates/Coin.json", R"({"name": "Coin", "components": [{"type": "Probe", "count": )" + count + "}]}");
+    };
+    coin("1");
+    ASSERT_TRUE(load("Shop"));
+    EXPECT_EQ(probe("Two")->count, 1);
+    coin("5");
+    ASSERT_TRUE(load("Shop"));
+    EXPECT_EQ(probe("Two")->count, 5);
+    dir.write("templates/Coin.json", R"({"name": "Coin", "name": "Twice"})");
+    for (int i = 0; i < 2; ++i) {  // a file that does not parse says so every time
+        EXPECT_FALSE(load("Shop"));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.front().text().find("templates/Coin.json: name: key \"name\" appears twice"), std::string::npos)
+            << errors.front().text();
+    }
+    coin("7");
+    dir.write("scenes/Shop.json", R"({"objects": [{"template": "Coin", "name": "Three"}]})");
+    ASSERT_TRUE(load("Shop"));
+    EXPECT_EQ(probe("Three")->count, 7);
+}
+
 TEST_F(SceneLoaderTest, InstantiateTemplateRefusesBadDataWithoutSpoilingASceneBeingBuilt) {
     dir.write("templates/Good.json", R"({"name": "Good", "components": [{"type": "Probe", "count": 3}]})");
     dir.write("templates/Bad.json", R"({"name": "Bad", "components": [{"type": "Probe", "count": false}]})");

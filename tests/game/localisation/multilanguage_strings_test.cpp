@@ -102,6 +102,9 @@ TEST_F(MultilanguageStringsTest, VoiceClipsComeFromTheLanguageFolders) {
     ASSERT_EQ(sounds.sounds.size(), 2u);
     EXPECT_EQ(sounds.sounds[0].size(), MultilanguageSounds::languages.size());
     EXPECT_EQ(sounds.sounds[0][0].size(), 5u);  // the largest group's path count
+    // Files are found at once, read only when asked for.
+    EXPECT_FALSE(sounds.sounds[0][0][0].file.empty());
+    EXPECT_FALSE(sounds.sounds[0][0][0].read);
 
     EXPECT_EQ(lengthOf(sounds.getSound("correct", 0)), 10u);
     EXPECT_EQ(lengthOf(sounds.getSound("correct", 1)), 30u);
@@ -113,9 +116,21 @@ TEST_F(MultilanguageStringsTest, VoiceClipsComeFromTheLanguageFolders) {
     EXPECT_EQ(lengthOf(sounds.getSound("correct", 1)), 40u);
     EXPECT_EQ(sounds.getSound("five", 0), nullptr);  // no SPA/a.wav: an empty cell
     // "en.wav|es.wav" has no part for Portuguese: that cell stays empty and loading goes on.
-    EXPECT_EQ(sounds.sounds[0][2][1], nullptr);
+    EXPECT_TRUE(sounds.sounds[0][2][1].file.empty());
     EXPECT_TRUE(log.contains("voice clip \"correct\" path 1 has no part for POR"));
     EXPECT_TRUE(log.contains("voice clip group \"missing\" not found"));
+}
+
+TEST_F(MultilanguageStringsTest, AVoiceClipSpoiltBeforeItIsFirstAskedForGivesNoClip) {
+    write("Game/multilanguage-sounds.json", R"({"name": "v", "groupSounds": [{"nameID": "correct", "paths": ["a.wav"]}]})");
+    clip("ENG", "a.wav", 10);
+    init();
+    MultilanguageSounds::Init();
+    write("Game/MultilangSounds/ENG/a.wav", "not a wav");
+    engine::LogCapture log;
+    EXPECT_EQ(MultilanguageSounds::instance->getSound("correct", 0), nullptr);
+    EXPECT_EQ(MultilanguageSounds::instance->getSound("correct", 0), nullptr);
+    EXPECT_EQ(log.count("a.wav"), 1);  // read once, not at every ask
 }
 
 struct Level {

@@ -1,0 +1,41 @@
+#pragma once
+// Memory for big buffers that are written whole soon after they are made (pixels). Fresh memory
+// costs a page fault per 4 KB on first touch, 4096 of them for a 16 MB atlas page, and those
+// faults were most of the time of reading and uploading one. A large block is mapped on its own
+// and asks Linux for 2 MB pages over its whole 2 MB stretches (granted where the system has
+// them), which makes that a handful; it holds no memory past what is written, and freeing it
+// hands its memory straight back (a heap would keep it, and the next scene's peak with it).
+#include <cstddef>
+
+namespace engine {
+
+/// Blocks at least this big are worth it.
+inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
+
+/// `bytes` of memory (zeroed when large); nullptr when there is none. Free with freeBlock.
+/// Small blocks, and every block where 2 MB pages cannot be asked for, come from malloc.
+void* allocateBlock(std::size_t bytes);
+/// Frees a block of allocateBlock (or of malloc); nullptr is ignored.
+void freeBlock(void* p);
+/// The size of a large block; 0 for any other pointer.
+std::size_t largeBlockSize(const void* p);
+
+/// While one lives on a thread, big blocks that a library makes there through its hook (SDL's,
+/// engine/platform/sdl/sdl_memory.hpp) are large blocks: set around making an atlas page's
+/// texture. Everything else a library makes, per-frame scratch among it, keeps the C library's
+/// reuse of freed memory.
+class LargeBlockScope {
+public:
+    LargeBlockScope();
+    ~LargeBlockScope();
+    LargeBlockScope(const LargeBlockScope&) = delete;
+    LargeBlockScope& operator=(const LargeBlockScope&) = delete;
+    /// Whether one lives on this thread.
+    static bool active();
+};
+
+/// Asks for 2 MB pages over the whole 2 MB stretches of memory made elsewhere (a vector's),
+/// before it is first written; does nothing where that cannot be asked or for small blocks.
+void adviseLargePages(void* data, std::size_t bytes);
+
+}  // namespace engine
