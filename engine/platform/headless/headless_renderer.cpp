@@ -16,17 +16,22 @@ constexpr float kMaxCoordinate = 1.0e7f;  // keeps the rasteriser's integer edge
 
 soft::Box toBox(const PixelRect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
 
-void store(soft::Image& img, const std::uint8_t* rgba) {
+bool store(soft::Image& img, const std::uint8_t* rgba) {
     const std::size_t n = static_cast<std::size_t>(img.w) * static_cast<std::size_t>(img.h);
-    img.px.resize(n);
+    if (!img.px.resize(n)) {
+        log::error("renderer: no memory for a texture of ", img.w, "x", img.h);
+        return false;
+    }
+    std::uint32_t* out = img.px.data();
     if (!rgba) {
-        std::fill(img.px.begin(), img.px.end(), 0u);
-        return;
+        std::fill(out, out + n, 0u);
+        return true;
     }
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t* p = rgba + i * 4;
-        img.px[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        out[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
+    return true;
 }
 
 }  // namespace
@@ -58,7 +63,7 @@ TextureId HeadlessRenderer::createTexture(int w, int h, const std::uint8_t* rgba
     img->w = w;
     img->h = h;
     img->linear = linearFilter;
-    store(*img, rgba);
+    if (!store(*img, rgba)) return 0;
     const TextureId id = nextId_++;
     textures_.emplace(id, std::move(img));
     return id;
@@ -68,8 +73,7 @@ bool HeadlessRenderer::updateTexture(TextureId id, const std::uint8_t* rgba) {
     auto it = textures_.find(id);
     if (it == textures_.end()) return false;
     raster_->flush();  // what was drawn before sees the old pixels
-    store(*it->second, rgba);
-    return true;
+    return store(*it->second, rgba);
 }
 
 void HeadlessRenderer::destroyTexture(TextureId id) {

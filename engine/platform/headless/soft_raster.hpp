@@ -4,19 +4,48 @@
 // detection, sampling and 8-bit blend arithmetic), only faster: a frame's drawing is recorded and
 // replayed per horizontal band of the output on a few threads, and every pixel is computed
 // from the whole primitive, never from its band, so any band split gives the same bytes.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/base/large_block.hpp"
 #include "engine/platform/renderer.hpp"
 
 namespace engine::soft {
+
+/// A texture's words in a large block: an atlas page's 16 MB then costs a handful of page faults
+/// instead of one per 4 KB, and goes back to the system when the page is released.
+class Pixels {
+public:
+    Pixels() = default;
+    ~Pixels() { freeBlock(data_); }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+
+    /// Room for n words; the contents are unspecified after a change of size. False (and empty)
+    /// when there is no memory.
+    bool resize(std::size_t n) {
+        if (n == size_) return data_ != nullptr || n == 0;
+        freeBlock(data_);
+        data_ = static_cast<std::uint32_t*>(allocateBlock(n * sizeof(std::uint32_t)));
+        size_ = data_ ? n : 0;
+        return data_ != nullptr;
+    }
+    [[nodiscard]] std::uint32_t* data() { return data_; }
+    [[nodiscard]] const std::uint32_t* data() const { return data_; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+
+private:
+    std::uint32_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 /// Straight-alpha pixels as 0xAARRGGBB words.
 struct Image {
     int w = 0, h = 0;
     bool linear = false;
-    std::vector<std::uint32_t> px;
+    Pixels px;
 };
 
 /// Half-open rectangle in output pixels.
