@@ -37,6 +37,16 @@ struct Vertex {
 };
 static_assert(std::is_standard_layout_v<Vertex>);
 
+/// Why vertices and indices (null = every 3 vertices) do not make whole triangles, or nullptr
+/// when they do; every backend refuses such a draw with this reason.
+[[nodiscard]] inline const char* triangleListProblem(int vertexCount, const int* indices, int indexCount) {
+    if (!indices) return vertexCount % 3 != 0 ? "vertex count is not a multiple of 3" : nullptr;
+    if (indexCount < 3 || indexCount % 3 != 0) return "index count is not a multiple of 3";
+    for (int i = 0; i < indexCount; ++i)
+        if (indices[i] < 0 || indices[i] >= vertexCount) return "index out of range";
+    return nullptr;
+}
+
 class Renderer {
 public:
     virtual ~Renderer() = default;

@@ -126,13 +126,7 @@ void HeadlessRenderer::drawGeometry(TextureId texture, const Vertex* vertices, i
         if (it == textures_.end()) return refuse("unknown texture");
         image = it->second.get();
     }
-    if (indices) {
-        if (indexCount < 3 || indexCount % 3 != 0) return refuse("index count is not a multiple of 3");
-        for (int i = 0; i < indexCount; ++i)
-            if (indices[i] < 0 || indices[i] >= vertexCount) return refuse("index out of range");
-    } else if (vertexCount % 3 != 0) {
-        return refuse("vertex count is not a multiple of 3");
-    }
+    if (const char* why = triangleListProblem(vertexCount, indices, indexCount)) return refuse(why);
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || std::fabs(v.x) > kMaxCoordinate ||

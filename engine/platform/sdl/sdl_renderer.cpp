@@ -228,13 +228,7 @@ void SdlRenderer::drawGeometry(TextureId texture, const Vertex* vertices, int ve
         if (it == textures_.end()) return refuse("unknown texture");
         handle = it->second.handle;
     }
-    if (indices) {
-        if (indexCount < 3 || indexCount % 3 != 0) return refuse("index count is not a multiple of 3");
-        for (int i = 0; i < indexCount; ++i)
-            if (indices[i] < 0 || indices[i] >= vertexCount) return refuse("index out of range");
-    } else if (vertexCount % 3 != 0) {
-        return refuse("vertex count is not a multiple of 3");
-    }
+    if (const char* why = triangleListProblem(vertexCount, indices, indexCount)) return refuse(why);
     colorScratch_.resize(static_cast<std::size_t>(vertexCount));
     const bool premultiply = handle && premultiplied_;
     for (int i = 0; i < vertexCount; ++i) {
