@@ -170,6 +170,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     std::vector<Watch*> moved;
     std::vector<ColliderRec*> changed;
     std::vector<BodyRec*> massQueue;
+    std::vector<Watch*> syncMoved;  // the sync's own lists, kept for their room
+    std::vector<BodyRec*> syncBodies;
+    std::vector<ColliderRec*> syncColliders;
     bool syncEverything = true;
     std::uint64_t nextSeq = 0;
     bool dispatching = false;
@@ -535,10 +538,13 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     void sync() {
         if (syncing || stepping) return;
         syncing = true;
-        auto movedNow = std::move(moved);
-        moved.clear();
-        auto changedNow = std::move(changed);
-        changed.clear();
+        // The queues swap with kept lists, so neither is allocated anew each step.
+        auto& movedNow = syncMoved;
+        movedNow.clear();
+        std::swap(moved, movedNow);
+        auto& changedNow = syncColliders;
+        changedNow.clear();
+        std::swap(changed, changedNow);
         for (Watch* w : movedNow) w->queued = false;
         for (ColliderRec* r : changedNow) r->changedQueued = false;
         if (syncEverything) {
@@ -546,8 +552,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             for (std::size_t i = 0; i < bodies.size(); ++i) refreshBody(*bodies[i]);
             for (std::size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i], Cause::Sync);
         } else {
-            std::vector<BodyRec*> bs;
-            std::vector<ColliderRec*> cs = std::move(changedNow);
+            auto& bs = syncBodies;
+            bs.clear();
+            auto& cs = changedNow;
             for (Watch* w : movedNow) {
                 if (w->body) bs.push_back(w->body);
                 cs.insert(cs.end(), w->colliders.begin(), w->colliders.end());
