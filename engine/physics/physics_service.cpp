@@ -150,7 +150,10 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     std::vector<Known> spare;  // the list before the last walk, reused by the next
     std::size_t pairsSorted = 0;
     std::vector<Found> found;  // kept from step to step, so the lists are not allocated anew
-    std::vector<Swept> swept;  // shapes on bodies, gathered each step
+    // Shapes on bodies: the list is kept while no shape on a body comes, goes or is rebuilt;
+    // each step only reads their boxes again and re-sorts, which is linear when little moved.
+    std::vector<Swept> swept;
+    bool bodiedChanged = true;
     // Shapes without a body stand still until their collider is refreshed, and never meet each
     // other: their list is kept, sorted, and made again only when one of them changed.
     std::vector<Swept> bare;
@@ -167,6 +170,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     std::vector<Watch*> moved;
     std::vector<ColliderRec*> changed;
     std::vector<BodyRec*> massQueue;
+    std::vector<Watch*> syncMoved;  // the sync's own lists, kept for their room
+    std::vector<BodyRec*> syncBodies;
+    std::vector<ColliderRec*> syncColliders;
     bool syncEverything = true;
     std::uint64_t nextSeq = 0;
     bool dispatching = false;
@@ -296,6 +302,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
 
     void destroyFixtures(ColliderRec& r) {
         if (!r.attached) bareChanged = true;
+        else bodiedChanged = true;
         b2Body* body = r.body();
         if (body)
             for (b2Fixture* f : r.fixtures) body->DestroyFixture(f);
@@ -349,6 +356,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             def.enabled = want;
             br.body = b2w.CreateBody(&def);
             br.on = want;
+            bodiedChanged = true;
             br.poseSeen = rb.transform().poseVersion();
             markMass(br);
             ++epoch;
@@ -357,6 +365,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         if (want != br.on) {
             br.body->SetEnabled(want);
             br.on = want;
+            bodiedChanged = true;
             if (want) teleport(br);
             for (auto& r : colliders)  // they go off or come back with it
                 if (r->attached == &br) markChanged(*r);
@@ -384,6 +393,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     void build(ColliderRec& r, const ShapeKey& key) {
         destroyFixtures(r);
         if (!r.attached) bareChanged = true;
+        else bodiedChanged = true;
         r.built = key;
         r.built.valid = true;
         b2Body* body = r.body();
@@ -509,6 +519,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             r->built.valid = false;
             r->attached = nullptr;
             bareChanged = true;
+            bodiedChanged = true;
             r->epochSeen = ~0ull;
             markChanged(*r);
         }
@@ -527,10 +538,13 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     void sync() {
         if (syncing || stepping) return;
         syncing = true;
-        auto movedNow = std::move(moved);
-        moved.clear();
-        auto changedNow = std::move(changed);
-        changed.clear();
+        // The queues swap with kept lists, so neither is allocated anew each step.
+        auto& movedNow = syncMoved;
+        movedNow.clear();
+        std::swap(moved, movedNow);
+        auto& changedNow = syncColliders;
+        changedNow.clear();
+        std::swap(changed, changedNow);
         for (Watch* w : movedNow) w->queued = false;
         for (ColliderRec* r : changedNow) r->changedQueued = false;
         if (syncEverything) {
@@ -538,8 +552,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             for (std::size_t i = 0; i < bodies.size(); ++i) refreshBody(*bodies[i]);
             for (std::size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i], Cause::Sync);
         } else {
-            std::vector<BodyRec*> bs;
-            std::vector<ColliderRec*> cs = std::move(changedNow);
+            auto& bs = syncBodies;
+            bs.clear();
+            auto& cs = changedNow;
             for (Watch* w : movedNow) {
                 if (w->body) bs.push_back(w->body);
                 cs.insert(cs.end(), w->colliders.begin(), w->colliders.end());
@@ -638,10 +653,28 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             std::sort(bare.begin(), bare.end(), byLeft);
             for (const Swept& b : bare) bareWidest = std::max(bareWidest, b.maxX - b.minX);
         }
-        swept.clear();
-        for (auto& rp : colliders)
-            if (rp->on && rp->attached && rp->attached->on) gather(*rp, swept);
-        std::sort(swept.begin(), swept.end(), byLeft);
+        if (bodiedChanged) {
+            bodiedChanged = false;
+            swept.clear();
+            for (auto& rp : colliders)
+                if (rp->on && rp->attached && rp->attached->on) gather(*rp, swept);
+        } else {
+            for (Swept& x : swept) {
+                const b2AABB& box = x.fixture->GetAABB(0);
+                x.minX = box.lowerBound.x - kSweepMargin;
+                x.maxX = box.upperBound.x + kSweepMargin;
+                x.minY = box.lowerBound.y - kSweepMargin;
+                x.maxY = box.upperBound.y + kSweepMargin;
+            }
+        }
+        // Insertion sort: last step's order is nearly right, so this is about one pass.
+        for (std::size_t i = 1; i < swept.size(); ++i) {
+            if (!byLeft(swept[i], swept[i - 1])) continue;
+            Swept x = swept[i];
+            std::size_t j = i;
+            for (; j > 0 && byLeft(x, swept[j - 1]); --j) swept[j] = swept[j - 1];
+            swept[j] = x;
+        }
         for (std::size_t i = 0; i < swept.size(); ++i) {
             const Swept& x = swept[i];
             for (std::size_t j = i + 1; j < swept.size() && swept[j].minX <= x.maxX; ++j) meet(x, swept[j]);
@@ -1077,6 +1110,7 @@ void PhysicsService::bodyDisabled(Rigidbody2D& rb) {
     if (br.body && br.on) {
         br.body->SetEnabled(false);
         br.on = false;
+        impl_->bodiedChanged = true;
     }
     for (auto& r : impl_->colliders)
         if (r->attached == &br && r->on) impl_->turnOff(*r, cause);

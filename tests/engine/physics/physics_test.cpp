@@ -245,6 +245,35 @@ TEST_F(PhysicsTest, SwitchedBackOnInsideEntersAgain) {
     EXPECT_EQ(take(), (Events{"Area:exit:Item", "Area:enter:Item", "Item:enter:Area"}));
 }
 
+// The shapes on bodies are swept from a list kept across steps: it must follow shapes that are
+// rebuilt, bodies that come or go and bodies switched off and on while others stand still.
+TEST_F(PhysicsTest, TriggerSweepFollowsShapesOnBodiesChangingBetweenSteps) {
+    box("Area", {0, 0}, Body::None, true);
+    GameObject* item = box("Item", {3, 0}, Body::Kinematic, false);
+    step(3);
+    EXPECT_TRUE(take().empty());
+    item->getComponent<BoxCollider2D>()->setSize({6, 1});  // now reaches the area
+    step();
+    EXPECT_EQ(take(), (Events{"Area:enter:Item", "Item:enter:Area"}));
+    item->getComponent<BoxCollider2D>()->setSize({1, 1});
+    step();
+    EXPECT_EQ(take(), (Events{"Area:exit:Item", "Item:exit:Area"}));
+
+    GameObject* probe = box("Probe", {3, 0}, Body::Kinematic, true);
+    step();
+    EXPECT_EQ(take(), (Events{"Item:enter:Probe", "Probe:enter:Item"}));
+    item->getComponent<Rigidbody2D>()->setEnabled(false);
+    step();
+    EXPECT_EQ(take(), (Events{"Item:exit:Probe", "Probe:exit:Item"}));
+    item->getComponent<Rigidbody2D>()->setEnabled(true);
+    step();
+    EXPECT_EQ(take(), (Events{"Item:enter:Probe", "Probe:enter:Item"}));
+    probe->setActive(false);  // an inactive object hears nothing
+    EXPECT_EQ(take(), (Events{"Item:exit:Probe"}));
+    step(2);
+    EXPECT_TRUE(take().empty());
+}
+
 // Deactivates whatever enters it, from inside the callback.
 class Swallow : public Behaviour {
 public:
