@@ -2,8 +2,9 @@
 // output and uploads the given atlas pages, then draws and presents one frame. The start-up
 // bench launches it beside the game to see what the game's own start costs. It is given the
 // files the game's first frame read (packed copies where the cook wrote them) and reads them
-// as the game does: the same reader, on the same one thread, reusing one page's decode memory,
-// and the pages' SDL textures in the same large blocks.
+// as the game does: the same reader, on the same one thread, reusing one page's decode memory.
+// The headless renderer keeps every texture in large blocks itself; the SDL hook and scope stay
+// so that the program makes the same calls the game makes (they matter in a window).
 //
 //   wobble_bare_start PAGE.pack|PAGE.png...
 #include <SDL.h>
