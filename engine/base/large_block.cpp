@@ -98,6 +98,8 @@ std::size_t largeBlockSize(const void* p) {
 #endif
 }
 
+bool largeBlocksArePages() { return WOBBLE_LARGE_PAGES != 0; }
+
 void adviseLargePages(void* data, std::size_t bytes) {
 #if WOBBLE_LARGE_PAGES
     const auto begin = reinterpret_cast<std::uintptr_t>(data);

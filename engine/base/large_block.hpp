@@ -6,6 +6,7 @@
 // them), which makes that a handful; it holds no memory past what is written, and freeing it
 // hands its memory straight back (a heap would keep it, and the next scene's peak with it).
 #include <cstddef>
+#include <new>
 
 namespace engine {
 
@@ -19,6 +20,9 @@ void* allocateBlock(std::size_t bytes);
 void freeBlock(void* p);
 /// The size of a large block; 0 for any other pointer.
 std::size_t largeBlockSize(const void* p);
+/// Whether large blocks are mapped on their own, start on a 2 MB boundary and ask for 2 MB pages
+/// (false where they come from malloc: the web build, other systems).
+bool largeBlocksArePages();
 
 /// While one lives on a thread, big blocks that a library makes there through its hook (SDL's,
 /// engine/platform/sdl/sdl_memory.hpp) are large blocks: set around making an atlas page's
@@ -37,5 +41,38 @@ public:
 /// Asks for 2 MB pages over the whole 2 MB stretches of memory made elsewhere (a vector's),
 /// before it is first written; does nothing where that cannot be asked or for small blocks.
 void adviseLargePages(void* data, std::size_t bytes);
+
+/// For a vector walked whole every frame: once it is 2 MB or more it lives in a large block, so its
+/// 2 MB stretches are single pages (a new block is asked for at each growth, before the copy).
+template <typename T>
+class LargePageAllocator {
+public:
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (large(n)) {
+            if (void* p = allocateBlock(n * sizeof(T))) return static_cast<T*>(p);
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (large(n)) {
+            freeBlock(p);
+        } else {
+            ::operator delete(p, std::align_val_t(alignof(T)));
+        }
+    }
+    template <typename U>
+    friend bool operator==(const LargePageAllocator&, const LargePageAllocator<U>&) noexcept {
+        return true;
+    }
+
+private:
+    static bool large(std::size_t n) { return n * sizeof(T) >= kLargeBlockBytes && largeBlocksArePages(); }
+};
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/base/log.hpp"
+#include "engine/base/slot_pool.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/settings/settings_store.hpp"
 
@@ -64,7 +65,10 @@ GameObject* World::createObject(std::string name, Transform* parent) {
         raw->activeInHierarchy_ = true;
         s.roots_.push_back(std::move(go));
     }
-    raw->transform_ = raw->addComponent<Transform>();
+    // Transforms come from a pool: those of objects made one after another are neighbours on a
+    // few large pages, which is what a step over thousands of tweened transforms walks.
+    raw->transform_ = static_cast<Transform*>(
+        raw->attachComponent(std::allocate_shared<Transform>(SlotAllocator<Transform>())));
     if (parent) {
         raw->transform_->related_ = true;
         parent->related_ = true;

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/base/large_block.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/tween/tween.hpp"
@@ -212,7 +213,8 @@ private:
     void writeEuler(std::uint32_t i, Vec3 e);
     void compact();
 
-    std::vector<TweenState> states_;
+    /// On 2 MB pages once large: a step walks all of it.
+    std::vector<TweenState, LargePageAllocator<TweenState>> states_;
     Blocks<TweenExtra, 32> extras_;
     Blocks<std::function<void(float)>, 64> setters_;  ///< of Float and Virtual tweens
     std::vector<Entry> entries_;
