@@ -27,7 +27,9 @@ TEST(SlotPool, ReusesFreedSlotsAndGivesBackEmptyChunksButTheLastWithRoom) {
     EXPECT_EQ(pool.used(), perChunk + 1);
     for (std::size_t k = 0; k < slots.size(); ++k) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slots[k]) % 64, 0u);
-        if (k > 0 && k < perChunk) EXPECT_EQ(static_cast<char*>(slots[k]) - static_cast<char*>(slots[k - 1]), 256);
+        if (k > 0 && k < perChunk) {
+            EXPECT_EQ(static_cast<char*>(slots[k]) - static_cast<char*>(slots[k - 1]), 256);
+        }
     }
 
     // A freed slot is the next one handed out.
