@@ -6,6 +6,7 @@
 // tween by a slot of the handle table and its generation, so a killed tween's handle goes quiet
 // without any per-tween heap node. Only the tween floor includes this header.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <functional>
@@ -120,26 +121,49 @@ struct TweenExtra {
     [[nodiscard]] int loopCount() const { return loops < 1 ? 1 : loops; }
 };
 
-/// A growable array in fixed blocks: elements never move while it grows (callbacks run from
-/// them while new tweens are appended), and neighbours share memory.
+/// A growable array in blocks that never move: elements stay put while it grows (callbacks run
+/// from them while new tweens are appended). Each block is twice the one before, so neighbours
+/// share memory and a long walk over it streams through a few blocks; those of 2 MB or more lie
+/// on 2 MB pages. Elements exist only up to size().
 template <typename T, std::size_t N>
 class Blocks {
 public:
-    [[nodiscard]] std::size_t size() const { return size_; }
-    T& operator[](std::size_t i) { return blocks_[i / N][i % N]; }
-    const T& operator[](std::size_t i) const { return blocks_[i / N][i % N]; }
-    void push_back(T v) {
-        if (size_ == blocks_.size() * N) blocks_.push_back(std::make_unique<T[]>(N));
-        (*this)[size_++] = std::move(v);
+    Blocks() = default;
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks() {
+        shrink(0);
+        LargePageAllocator<T> alloc;
+        for (std::size_t k = 0; k < blocks_.size(); ++k) alloc.deallocate(blocks_[k], N << k);
     }
-    /// Shrinks to n; the dropped ones are reset so that they let go of what they hold.
+
+    [[nodiscard]] std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return *at(i); }
+    const T& operator[](std::size_t i) const { return *const_cast<Blocks*>(this)->at(i); }
+    void push_back(T v) {
+        const std::size_t k = blockOf(size_);
+        if (k == blocks_.size()) {
+            blocks_.reserve(k + 1);
+            blocks_.push_back(LargePageAllocator<T>().allocate(N << k));
+        }
+        ::new (static_cast<void*>(at(size_))) T(std::move(v));
+        ++size_;
+    }
+    /// Shrinks to n; the dropped ones are destroyed, so that they let go of what they hold.
     void shrink(std::size_t n) {
-        for (std::size_t i = n; i < size_; ++i) (*this)[i] = T{};
-        size_ = n;
+        for (std::size_t i = n; i < size_; ++i) at(i)->~T();
+        if (n < size_) size_ = n;
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    // Block k holds N << k elements and starts at index N * (2^k - 1).
+    static std::size_t blockOf(std::size_t i) { return static_cast<std::size_t>(std::bit_width(i / N + 1)) - 1; }
+    T* at(std::size_t i) {
+        const std::size_t k = blockOf(i);
+        return blocks_[k] + (i - N * ((std::size_t{1} << k) - 1));
+    }
+
+    std::vector<T*> blocks_;
     std::size_t size_ = 0;
 };
 

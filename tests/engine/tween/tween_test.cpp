@@ -504,3 +504,38 @@ TEST_F(TweenTest, HandleIsSafeAfterTheEnd) {
     run(0.5f);
     EXPECT_EQ(kills, 1);
 }
+
+// Tweens made from inside a running setter land in new blocks while that setter runs (it must
+// not move), and killing every other one closes the rest up across block edges intact.
+TEST_F(TweenTest, HundredsMadeFromInsideASetterAndHalfKilledKeepTheirTargets) {
+    constexpr int kCount = 300;
+    std::vector<float> values(kCount, 0.f);
+    bool made = false;
+    tween::to(
+        nullptr, [] { return 0.f; },
+        [&values, &made](float) {
+            if (made) return;
+            for (int i = 1; i < kCount; ++i) {
+                tween::to(nullptr, [&values, i] { return values[i]; }, [&values, i](float x) { values[i] = x; },
+                          static_cast<float>(i), 1.f)
+                    .setEase(Ease::Linear)
+                    .setId(i % 2);
+            }
+            made = true;  // the captures are read after the growth
+            values[0] = 1.f;
+        },
+        1.f, 2.f);
+    run(0.5f);
+    EXPECT_EQ(tween::activeCount(), kCount);
+    EXPECT_EQ(tween::killById(0), kCount / 2 - 1);
+    run(1.f);
+    EXPECT_EQ(values[0], 1.f);
+    for (int i = 1; i < kCount; ++i) {
+        if (i % 2) {
+            EXPECT_EQ(values[i], static_cast<float>(i)) << i;
+        } else {
+            EXPECT_LT(values[i], static_cast<float>(i)) << i;
+            EXPECT_GT(values[i], 0.f) << i;
+        }
+    }
+}
