@@ -48,7 +48,7 @@ LargeBlockScope::LargeBlockScope() { ++gScopes; }
 LargeBlockScope::~LargeBlockScope() { --gScopes; }
 bool LargeBlockScope::active() { return gScopes > 0; }
 
-void* allocateBlock(std::size_t bytes) {
+void* allocateBlock(std::size_t bytes, bool largePages) {
 #if WOBBLE_LARGE_PAGES
     if (bytes >= kLargeBlockBytes) {
         // Mapped with room to start on a 2 MB boundary, so every whole 2 MB of it is one page;
@@ -57,7 +57,7 @@ void* allocateBlock(std::size_t bytes) {
         void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED) return nullptr;
         void* p = reinterpret_cast<void*>(roundUp(reinterpret_cast<std::uintptr_t>(base)));
-        madvise(p, bytes / kLargeBlockBytes * kLargeBlockBytes, MADV_HUGEPAGE);
+        if (largePages) madvise(p, bytes / kLargeBlockBytes * kLargeBlockBytes, MADV_HUGEPAGE);
         try {
             const std::lock_guard<std::mutex> lock(blocksMutex());
             blocks().emplace(p, Mapping{base, length, bytes});
@@ -67,6 +67,9 @@ void* allocateBlock(std::size_t bytes) {
         }
         return p;
     }
+#endif
+#if !WOBBLE_LARGE_PAGES
+    (void)largePages;
 #endif
     return bytes >= kLargeBlockBytes ? std::calloc(1, bytes) : std::malloc(bytes > 0 ? bytes : 1);
 }

@@ -15,7 +15,9 @@ inline constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
 
 /// `bytes` of memory (zeroed when large); nullptr when there is none. Free with freeBlock.
 /// Small blocks, and every block where 2 MB pages cannot be asked for, come from malloc.
-void* allocateBlock(std::size_t bytes);
+/// Without `largePages` a large block is still mapped on its own on a 2 MB boundary but keeps
+/// small pages (a first touch then costs 4 KB, not 2 MB and maybe a compaction of memory).
+void* allocateBlock(std::size_t bytes, bool largePages = true);
 /// Frees a block of allocateBlock (or of malloc); nullptr is ignored.
 void freeBlock(void* p);
 /// The size of a large block; 0 for any other pointer.

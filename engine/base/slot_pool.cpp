@@ -70,7 +70,10 @@ void* SlotPool::allocate() {
     if (!largeBlocksArePages() || capacity_ == 0) return ::operator new(slotBytes_, std::align_val_t(alignment_));
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!open_) {
-        void* block = allocateBlock(kLargeBlockBytes);
+        // The first chunk keeps small pages: most runs need no more, and a 2 MB page would cost
+        // every start-up its zeroing (and now and then a compaction of memory, milliseconds)
+        // and the peak its 2 MB; the chunks after it are for thousands of objects.
+        void* block = allocateBlock(kLargeBlockBytes, chunks_ > 0);
         if (!block) throw std::bad_alloc();
 #ifdef WOBBLE_ASAN
         __lsan_register_root_region(block, kLargeBlockBytes);

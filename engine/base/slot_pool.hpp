@@ -1,11 +1,12 @@
 #pragma once
-// Fixed-size slots in 2 MB chunks that ask for 2 MB pages, for objects made one by one that a hot
-// loop later walks by the thousand (transforms under tweens). From the heap each such object sits
-// among everything else its owner made, so a walk over 100,000 of them misses the TLB on nearly
-// every one; from a pool, objects made one after another are neighbours on a handful of pages.
-// Freed slots are reused first; a chunk left empty goes back to the system unless it is the only
-// one with room (so making and freeing one object at a chunk's edge does not map and unmap).
-// Where large blocks are not 2 MB pages (the web build), slots come straight from the heap.
+// Fixed-size slots in 2 MB chunks, all but the first on 2 MB pages, for objects made one by one
+// that a hot loop later walks by the thousand (transforms under tweens). From the heap each such
+// object sits among everything else its owner made, so a walk over 100,000 of them misses the
+// TLB on nearly every one; from a pool, objects made one after another are neighbours on a
+// handful of pages. Freed slots are reused first; a chunk left empty goes back to the system
+// unless it is the only one with room (so making and freeing one object at a chunk's edge does
+// not map and unmap). Where large blocks are not 2 MB pages (the web build), slots come straight
+// from the heap.
 #include <cstddef>
 #include <mutex>
 #include <new>
