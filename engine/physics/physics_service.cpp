@@ -696,14 +696,16 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             for (; j > 0 && byLeft(x, swept[j - 1]); --j) swept[j] = swept[j - 1];
             swept[j] = x;
         }
+        std::size_t from = 0;
         for (std::size_t i = 0; i < swept.size(); ++i) {
             const Swept& x = swept[i];
             for (std::size_t j = i + 1; j < swept.size() && swept[j].minX <= x.maxX; ++j) meet(x, swept[j]);
-            // The bare shapes that reach into x: they start at most the widest one's width left of it.
-            auto from = std::lower_bound(bare.begin(), bare.end(), x.minX - bareWidest,
-                                         [](const Swept& b, float left) { return b.minX < left; });
-            for (auto it = from; it != bare.end() && it->minX <= x.maxX; ++it)
-                if (it->maxX >= x.minX) meet(x, *it);
+            // The bare shapes that reach into x start at most the widest one's width left of it;
+            // x's left edge only grows along the sweep, so the first of them is walked to, not searched.
+            const float left = x.minX - bareWidest;
+            while (from < bare.size() && bare[from].minX < left) ++from;
+            for (std::size_t j = from; j < bare.size() && bare[j].minX <= x.maxX; ++j)
+                if (bare[j].maxX >= x.minX) meet(x, bare[j]);
         }
         for (b2Contact* k = b2w.GetContactList(); k; k = k->GetNext()) {
             if (!k->IsTouching() || !k->IsEnabled()) continue;
@@ -716,7 +718,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             f.seq = static_cast<std::uint32_t>(found.size());
         }
         std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-            if (x.key != y.key) return x.key < y.key;
+            if (x.key.a != y.key.a) return x.key.a < y.key.a;
+            if (x.key.b != y.key.b) return x.key.b < y.key.b;
+            if (x.key.trigger != y.key.trigger) return y.key.trigger;
             return x.seq < y.seq;
         });
     }
