@@ -769,8 +769,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         }
         for (Component* c : comps) {
             // Something died during the callbacks: c may have left its object since.
-            if (Object::deaths() != deaths && std::ranges::find(g->contactReceivers(), c) == g->contactReceivers().end())
-                continue;
+            const auto& listed = g->contactReceivers();
+            if (Object::deaths() != deaths && std::find(listed.begin(), listed.end(), c) == listed.end()) continue;
             if (!c->alive() || !g->activeInHierarchy()) continue;
             if (trigger) {
                 if (kind == Kind::Enter) c->onTriggerEnter(other);
