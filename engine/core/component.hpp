@@ -81,6 +81,10 @@ public:
 
     /// Whether the engine calls update/lateUpdate/fixedUpdate/start at all (transforms don't).
     [[nodiscard]] virtual bool receivesFrameCalls() const { return true; }
+    /// Whether contact callbacks (trigger and collision) are sent to it at all. Read once, when
+    /// the component is attached; types that answer false never hear contacts, even from a
+    /// subclass.
+    [[nodiscard]] virtual bool receivesContacts() const { return true; }
 
 private:
     friend class GameObject;

@@ -11,6 +11,7 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() {
     children_.clear();
+    contactReceivers_.clear();
     components_.clear();
 }
 
@@ -36,6 +37,7 @@ Component* GameObject::attachComponent(std::shared_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    if (raw->receivesContacts()) contactReceivers_.push_back(raw);
     world_->componentAttached(*raw);
     return raw;
 }

@@ -92,6 +92,9 @@ public:
         return nullptr;
     }
     [[nodiscard]] const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    /// The components that take contact callbacks, in the order of components(); it only grows
+    /// until the end of the frame, when destroyed components leave both lists.
+    [[nodiscard]] const std::vector<Component*>& contactReceivers() const { return contactReceivers_; }
 
 private:
     friend class Transform;
@@ -116,6 +119,7 @@ private:
     bool destroyRequested_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::shared_ptr<Component>> components_;
+    std::vector<Component*> contactReceivers_;
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;
 };

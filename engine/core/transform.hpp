@@ -88,6 +88,7 @@ public:
     [[nodiscard]] std::uint64_t poseVersion() const;
 
     [[nodiscard]] bool receivesFrameCalls() const override { return false; }
+    [[nodiscard]] bool receivesContacts() const final { return false; }
 
     /// Marks the cached world matrix of this transform and its descendants stale.
     [[gnu::always_inline]] void markDirty() {

@@ -372,6 +372,7 @@ void World::flushDestroyed() {
             c->markDead();
             if (c->frameSlot_ < frameComponents_.size() && frameComponents_[c->frameSlot_] == c)
                 frameComponents_[c->frameSlot_] = nullptr;
+            std::erase(g.contactReceivers_, c);
             auto& list = g.components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                        list.end());

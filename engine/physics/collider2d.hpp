@@ -56,6 +56,7 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    [[nodiscard]] bool receivesContacts() const final { return false; }
 
     /// Shape outline in the object's local units before offset and scale (for the physics world).
     struct Outline {

@@ -54,24 +54,27 @@ struct ShapeKey {
     [[nodiscard]] bool same(const ShapeKey& o) const;
 };
 
-struct ColliderRec {
+struct alignas(64) ColliderRec {
+    // What every step reads, first and together (one cache line).
+    std::uint64_t order = 0;
+    Collider2D* collider = nullptr;
+    BodyRec* attached = nullptr;  // null: the collider's own static body
+    float zMin = 0, zMax = 0;
+    std::uint32_t pairsEnded = 0;  ///< bumps whenever it leaves pairs
+    bool on = false;
+    bool hasDepth = false;
+    bool trigger = false;  ///< as its fixtures were built (sensors)
+    bool gone = false;     ///< removed; kept only until the running dispatch ends
+    bool changedQueued = false;
+    // The rest is for syncs and rebuilds.
     PhysicsService::Impl* owner = nullptr;
     std::uint64_t seq = 0;  ///< place among the colliders (syncs go in this order)
     Watch* watch = nullptr;
-    bool changedQueued = false;
-    Collider2D* collider = nullptr;
-    std::uint64_t order = 0;
-    BodyRec* attached = nullptr;  // null: the collider's own static body
     b2Body* ownBody = nullptr;
     std::vector<b2Fixture*> fixtures;
     std::uint64_t poseSeen = ~0ull;
     std::uint64_t epochSeen = ~0ull;
     ShapeKey built;
-    bool on = false;
-    float zMin = 0, zMax = 0;
-    bool hasDepth = false;
-    bool trigger = false;          ///< as its fixtures were built (sensors)
-    std::uint32_t pairsEnded = 0;  ///< bumps whenever it leaves pairs
     [[nodiscard]] b2Body* body() const { return attached ? attached->body : ownBody; }
 };
 

@@ -79,10 +79,14 @@ struct Found {
 };
 
 // One shape of a collider that is on, with the box Box2D keeps for it (it holds the shape
-// where it is now), for the sweep that finds trigger pairs.
+// where it is now), for the sweep that finds trigger pairs. What the sweep reads of Box2D is
+// reached straight from here rather than through the fixture (all of it lives as long as the
+// fixture, and the list is made again whenever a fixture goes).
 struct Swept {
     float minX, maxX, minY, maxY;
-    b2Fixture* fixture;
+    const b2AABB* box;
+    const b2Shape* shape;
+    const b2Transform* at;  // the body's
     ColliderRec* rec;
     std::uint64_t order;  // the record's, read here rather than through it
     bool trigger;
@@ -101,7 +105,14 @@ struct Event {
     Ref<Collider2D> a, b;
     std::vector<ContactPoint2D> points;
     Vec2 relativeVelocity{0, 0};
-    std::uint32_t endedA = 0, endedB = 0;  // stays: how often each collider had left pairs
+};
+
+// A trigger pair that stays: its records (kept allocated until the dispatch ends) and how often
+// each collider had left pairs, so a pair left by an earlier callback is skipped.
+struct Stay {
+    ColliderRec* ra;
+    ColliderRec* rb;
+    std::uint32_t endedA, endedB;
 };
 
 // Why a collider went off: a lifecycle hook (exits go out at once), a sync before a step or
@@ -159,8 +170,12 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     std::vector<Swept> bare;
     float bareWidest = 0;
     bool bareChanged = true;
-    std::vector<Event> exits, enters, stays;
-    std::vector<std::shared_ptr<Component>> receivers;
+    std::vector<Event> exits, enters;
+    std::vector<Stay> stays;
+    std::vector<Component*> receivers;
+    // Records of colliders removed while callbacks run: freed once the dispatch is over, so
+    // the stays still queued can look at them.
+    std::vector<std::unique_ptr<ColliderRec>> retired;
     std::vector<Event> pendingExits;
     std::unordered_map<const b2Contact*, b2Vec2> newContactVelocity;
     std::uint64_t epoch = 0;  // bumps when bodies come or go: colliders look for theirs again
@@ -508,7 +523,12 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         std::erase(changed, &r);
         Watch* w = r.watch;
         if (w) std::erase(w->colliders, &r);
-        std::erase_if(colliders, [&](const auto& p) { return p.get() == &r; });
+        r.gone = true;
+        auto it = std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == &r; });
+        if (it != colliders.end()) {
+            if (dispatching) retired.push_back(std::move(*it));
+            colliders.erase(it);
+        }
         release(w);
     }
 
@@ -609,9 +629,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         if (!s->attached && !o->attached) return;
         if (s->attached && s->attached == o->attached) return;
         if (!zRangesMeet(*s, *o)) return;
-        if (!b2TestOverlap(self.fixture->GetShape(), 0, other.fixture->GetShape(), 0,
-                           self.fixture->GetBody()->GetTransform(), other.fixture->GetBody()->GetTransform()))
-            return;
+        if (!b2TestOverlap(self.shape, 0, other.shape, 0, *self.at, *other.at)) return;
         Found& f = found.emplace_back();
         f.key = keyOf(s, o, true, f.pair);
         f.seq = static_cast<std::uint32_t>(found.size());
@@ -623,8 +641,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             // shape test alone decides, as it did behind the broad phase's fat boxes.
             const b2AABB& box = f->GetAABB(0);
             into.push_back({box.lowerBound.x - kSweepMargin, box.upperBound.x + kSweepMargin,
-                            box.lowerBound.y - kSweepMargin, box.upperBound.y + kSweepMargin, f, &r, r.order,
-                            r.trigger});
+                            box.lowerBound.y - kSweepMargin, box.upperBound.y + kSweepMargin, &box, f->GetShape(),
+                            &f->GetBody()->GetTransform(), &r, r.order, r.trigger});
         }
     }
 
@@ -659,8 +677,11 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             for (auto& rp : colliders)
                 if (rp->on && rp->attached && rp->attached->on) gather(*rp, swept);
         } else {
-            for (Swept& x : swept) {
-                const b2AABB& box = x.fixture->GetAABB(0);
+            constexpr std::size_t kAhead = 8;  // the boxes are scattered: ask for them early
+            for (std::size_t i = 0; i < swept.size(); ++i) {
+                if (i + kAhead < swept.size()) __builtin_prefetch(swept[i + kAhead].box);
+                Swept& x = swept[i];
+                const b2AABB& box = *x.box;
                 x.minX = box.lowerBound.x - kSweepMargin;
                 x.maxX = box.upperBound.x + kSweepMargin;
                 x.minY = box.lowerBound.y - kSweepMargin;
@@ -675,14 +696,16 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             for (; j > 0 && byLeft(x, swept[j - 1]); --j) swept[j] = swept[j - 1];
             swept[j] = x;
         }
+        std::size_t from = 0;
         for (std::size_t i = 0; i < swept.size(); ++i) {
             const Swept& x = swept[i];
             for (std::size_t j = i + 1; j < swept.size() && swept[j].minX <= x.maxX; ++j) meet(x, swept[j]);
-            // The bare shapes that reach into x: they start at most the widest one's width left of it.
-            auto from = std::lower_bound(bare.begin(), bare.end(), x.minX - bareWidest,
-                                         [](const Swept& b, float left) { return b.minX < left; });
-            for (auto it = from; it != bare.end() && it->minX <= x.maxX; ++it)
-                if (it->maxX >= x.minX) meet(x, *it);
+            // The bare shapes that reach into x start at most the widest one's width left of it;
+            // x's left edge only grows along the sweep, so the first of them is walked to, not searched.
+            const float left = x.minX - bareWidest;
+            while (from < bare.size() && bare[from].minX < left) ++from;
+            for (std::size_t j = from; j < bare.size() && bare[j].minX <= x.maxX; ++j)
+                if (bare[j].maxX >= x.minX) meet(x, bare[j]);
         }
         for (b2Contact* k = b2w.GetContactList(); k; k = k->GetNext()) {
             if (!k->IsTouching() || !k->IsEnabled()) continue;
@@ -695,7 +718,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             f.seq = static_cast<std::uint32_t>(found.size());
         }
         std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-            if (x.key != y.key) return x.key < y.key;
+            if (x.key.a != y.key.a) return x.key.a < y.key.a;
+            if (x.key.b != y.key.b) return x.key.b < y.key.b;
+            if (x.key.trigger != y.key.trigger) return y.key.trigger;
             return x.seq < y.seq;
         });
     }
@@ -723,32 +748,37 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     }
 
     // ---------------------------------------------------------------- dispatch
-    void sendTo(Collider2D& own, Collider2D& other, const Event& e, bool first) {
+    // The callbacks of one side. Only the components that take contacts are called, from a
+    // copy of their list (a callback may add some); the caller holds both objects, so those
+    // stay allocated while they are listed, and they leave the list only after they died.
+    void sendTo(Collider2D& own, Collider2D& other, Kind kind, bool trigger, const Event* solid, bool first) {
         GameObject* g = own.gameObjectPtr();
-        if (!g || !g->activeInHierarchy()) return;
-        // A copy, since a callback may add or remove components (kept between calls).
+        if (!g || !g->activeInHierarchy() || g->contactReceivers().empty()) return;
         auto comps = std::move(receivers);
-        comps.assign(g->components().begin(), g->components().end());
-        const bool trigger = e.key.trigger;
+        comps.assign(g->contactReceivers().begin(), g->contactReceivers().end());
+        const std::uint64_t deaths = Object::deaths();
         Collision2D col;
         if (!trigger) {
             col.collider = Ref<Collider2D>(&other);
             col.otherCollider = Ref<Collider2D>(&own);
             col.rigidbody = Ref<Rigidbody2D>(other.attachedRigidbody());
-            col.contacts = e.points;
-            col.relativeVelocity = first ? e.relativeVelocity : -e.relativeVelocity;
+            col.contacts = solid->points;
+            col.relativeVelocity = first ? solid->relativeVelocity : -solid->relativeVelocity;
             if (!first)
                 for (auto& cp : col.contacts) cp.normal = -cp.normal;
         }
-        for (auto& c : comps) {
+        for (Component* c : comps) {
+            // Something died during the callbacks: c may have left its object since.
+            const auto& listed = g->contactReceivers();
+            if (Object::deaths() != deaths && std::find(listed.begin(), listed.end(), c) == listed.end()) continue;
             if (!c->alive() || !g->activeInHierarchy()) continue;
             if (trigger) {
-                if (e.kind == Kind::Enter) c->onTriggerEnter(other);
-                else if (e.kind == Kind::Stay) c->onTriggerStay(other);
+                if (kind == Kind::Enter) c->onTriggerEnter(other);
+                else if (kind == Kind::Stay) c->onTriggerStay(other);
                 else c->onTriggerExit(other);
             } else {
-                if (e.kind == Kind::Enter) c->onCollisionEnter(col);
-                else if (e.kind == Kind::Exit) c->onCollisionExit(col);
+                if (kind == Kind::Enter) c->onCollisionEnter(col);
+                else if (kind == Kind::Exit) c->onCollisionExit(col);
             }
             if (!other.alive()) break;
         }
@@ -756,12 +786,20 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         receivers = std::move(comps);
     }
 
+    // Both objects are held while their callbacks run: a callback may free them at once (a
+    // scene switch), and the other side and the later components must not be touched freed.
+    void deliver(Collider2D& a, Collider2D& b, Kind kind, bool trigger, const Event* solid) {
+        const std::shared_ptr<Object> holdA = a.gameObject().weak_from_this().lock();
+        const std::shared_ptr<Object> holdB = b.gameObject().weak_from_this().lock();
+        sendTo(a, b, kind, trigger, solid, true);
+        if (a.alive() && b.alive()) sendTo(b, a, kind, trigger, solid, false);
+    }
+
     void deliver(const Event& e) {
         Collider2D* a = e.a.get();
         Collider2D* b = e.b.get();
         if (!a || !b) return;
-        sendTo(*a, *b, e, true);
-        if (e.a.get() && e.b.get()) sendTo(*b, *a, e, false);
+        deliver(*a, *b, e.kind, e.key.trigger, &e);
     }
 
     void flushPending() {
@@ -773,11 +811,13 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             for (const Event& e : batch) deliver(e);
         }
         dispatching = false;
+        retired.clear();
     }
 
     // `found` is sorted by key like `pairs`: one walk over both finds exits, stays and enters.
     void dispatch() {
-        auto exitsNow = std::move(exits), entersNow = std::move(enters), staysNow = std::move(stays);
+        auto exitsNow = std::move(exits), entersNow = std::move(enters);
+        auto staysNow = std::move(stays);
         auto kept = std::move(spare);
         kept.clear();
         std::size_t j = 0;
@@ -794,9 +834,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             if (j < found.size() && found[j].key == k.key) {
                 j = runEnd(j);
                 if (k.key.trigger)
-                    staysNow.push_back({Kind::Stay, k.key, Ref<Collider2D>(k.pair.ra->collider),
-                                        Ref<Collider2D>(k.pair.rb->collider), {}, {0, 0}, k.pair.ra->pairsEnded,
-                                        k.pair.rb->pairsEnded});
+                    staysNow.push_back({k.pair.ra, k.pair.rb, k.pair.ra->pairsEnded, k.pair.rb->pairsEnded});
                 kept.push_back(k);
                 continue;
             }
@@ -825,18 +863,20 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             pairs.push_back({e.key, {a->rec_, b->rec_}});
             deliver(e);
         }
-        for (const Event& e : staysNow) {
-            // Still known: neither collider has left any of its pairs since the walk.
-            Collider2D* a = e.a.get();
-            Collider2D* b = e.b.get();
-            if (!a || !b || !a->rec_ || !b->rec_ || a->rec_->pairsEnded != e.endedA || b->rec_->pairsEnded != e.endedB)
-                continue;
-            deliver(e);
+        for (const Stay& e : staysNow) {
+            // Still known: neither collider has left any of its pairs since the walk (a removed
+            // collider leaves its pairs first, so its record says so until the dispatch ends).
+            if (e.ra->gone || e.rb->gone || e.ra->pairsEnded != e.endedA || e.rb->pairsEnded != e.endedB) continue;
+            Collider2D* a = e.ra->collider;
+            Collider2D* b = e.rb->collider;
+            if (!a->alive() || !b->alive()) continue;
+            deliver(*a, *b, Kind::Stay, true, nullptr);
         }
         std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(pairsSorted), pairs.end(),
                            [](const Known& x, const Known& y) { return x.key < y.key; });
         pairsSorted = pairs.size();
         dispatching = false;
+        retired.clear();
         // Emptied now (their refs would hold on to what they point at), kept for their room.
         exitsNow.clear();
         entersNow.clear();

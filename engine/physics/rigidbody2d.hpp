@@ -95,6 +95,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
     [[nodiscard]] bool receivesFrameCalls() const override { return false; }
+    [[nodiscard]] bool receivesContacts() const final { return false; }
 
 private:
     friend struct physics_detail::BodyRec;

@@ -54,6 +54,7 @@ public:
     /// The point whose distance along the view sorts it at equal layer and order: its object's
     /// position, unless it stands elsewhere (a screen-space-camera canvas, at its plane distance).
     [[nodiscard]] virtual Vec3 sortingPosition() const;
+    [[nodiscard]] bool receivesContacts() const final { return false; }
 
 private:
     int sortingLayer_ = 0;

@@ -504,3 +504,48 @@ TEST_F(PhysicsTest, CopiesStartWithoutWorldStateAndSceneTeardownSendsNoExits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frees every object at once (as a scene switch does) from inside a stay, once armed.
+class ClearOnStay : public Behaviour {
+public:
+    bool armed = false;
+    void onTriggerStay(Collider2D&) override {
+        if (!armed) return;
+        armed = false;
+        world().clear();
+    }
+};
+
+// The callbacks still queued, and the components after the one that freed everything, hear
+// nothing and touch nothing freed; the next step starts clean.
+TEST_F(PhysicsTest, FreeingEverythingInsideACallbackEndsTheDispatchSafely) {
+    for (const bool clearerOnFirst : {true, false}) {
+        SCOPED_TRACE(clearerOnFirst ? "first object frees" : "second object frees");
+        GameObject* area = world().createObject("Area");
+        auto* ac = area->addComponent<BoxCollider2D>();
+        ac->setIsTrigger(true);
+        GameObject* item = world().createObject("Item");
+        item->addComponent<Rigidbody2D>()->setBodyType(RigidbodyType2D::Kinematic);
+        item->addComponent<BoxCollider2D>();
+        auto* clearer = (clearerOnFirst ? area : item)->addComponent<ClearOnStay>();
+        area->addComponent<ContactLog>()->out = &log;
+        item->addComponent<ContactLog>()->out = &log;
+        box("Pool", {10, 0}, Body::None, true);
+        box("Swimmer", {10, 0}, Body::Kinematic, false);
+        step();
+        EXPECT_EQ(take().size(), 4u);
+        clearer->armed = true;
+        step();
+        EXPECT_EQ(take(), clearerOnFirst ? Events{} : Events{"Area:stay:Item"});
+        EXPECT_EQ(physics().pairCount(), 0u);
+        box("Again", {0, 0}, Body::None, true);
+        box("Other", {0, 0}, Body::Kinematic, false);
+        step();
+        EXPECT_EQ(take(), (Events{"Again:enter:Other", "Other:enter:Again"}));
+        world().clear();
+    }
+}
+
+}  // namespace
