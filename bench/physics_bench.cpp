@@ -47,7 +47,9 @@ struct PhysicsScene {
             GameObject* g = world.createObject("box");
             g->transform().setPosition({static_cast<float>(i % boxCols) * 1.5f, static_cast<float>(i / boxCols) * 1.5f, 0});
             auto* c = g->addComponent<BoxCollider2D>();
-            c->setIsTrigger(i % 4 == 0);
+            // Every fourth box a trigger, shifted by two each row as in a block of 250 (ten to a
+            // row), so no column is triggers all the way down for fallers to drop through.
+            c->setIsTrigger((i % boxCols + 2 * (i / boxCols)) % 4 == 0);
             g->addComponent<Counter>()->hits = &hits;
         }
         for (int i = 0; i < 75 * k; ++i) {
