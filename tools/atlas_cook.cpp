@@ -21,6 +21,7 @@
 #include "engine/assets/atlas_packer.hpp"
 #include "engine/assets/image.hpp"
 #include "engine/assets/page_file.hpp"
+#include "engine/base/files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -114,14 +115,8 @@ std::vector<Sprite> readManifest(const fs::path& manifest) {
 }
 
 void writeFileAtomically(const fs::path& file, const std::string& text) {
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) die("cannot write " + temp.string());
-    }
-    fs::rename(temp, file);
+    if (!engine::replaceFile(file, {std::as_bytes(std::span(text.data(), text.size()))}))
+        die("cannot write " + file.string());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/assets/image.hpp"
+#include "engine/base/files.hpp"
 #include "engine/base/large_block.hpp"
 #include "engine/base/log.hpp"
 
@@ -35,11 +36,6 @@ struct Header {
 };
 static_assert(sizeof(Header) == 32);
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 void setError(std::string* error, std::string why) {
     if (error) *error = std::move(why);
 }
@@ -52,7 +48,7 @@ enum class Packed { Read, Absent, OtherKey, Bad };
 // Reads a packed page; `key` 0 takes any key.
 Packed readPacked(const std::filesystem::path& file, std::uint64_t key, PageScratch& scratch,
                   const PagePixelsUse& use, std::string& why) {
-    File f(std::fopen(file.c_str(), "rb"));
+    CFile f(std::fopen(file.c_str(), "rb"));
     if (!f) return Packed::Absent;
     Header h{};
     if (std::fread(&h, sizeof h, 1, f.get()) != 1 || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) {
@@ -161,21 +157,12 @@ bool savePackedPage(const Image& image, std::uint64_t key, const std::filesystem
     h.width = static_cast<std::uint32_t>(image.width);
     h.height = static_cast<std::uint32_t>(image.height);
     h.packedBytes = static_cast<std::uint64_t>(n);
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    {
-        File f(std::fopen(tmp.c_str(), "wb"));
-        if (!f || std::fwrite(&h, sizeof h, 1, f.get()) != 1 ||
-            std::fwrite(packed.data(), 1, static_cast<std::size_t>(n), f.get()) != static_cast<std::size_t>(n) ||
-            std::fflush(f.get()) != 0) {
-            setError(error, "cannot write " + tmp.string());
-            return false;
-        }
+    if (!replaceFile(file, {std::as_bytes(std::span(&h, 1)),
+                            std::as_bytes(std::span(packed.data(), static_cast<std::size_t>(n)))})) {
+        setError(error, "cannot write " + file.string());
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) setError(error, "cannot write " + file.string() + ": " + ec.message());
-    return !ec;
+    return true;
 #else
     (void)image;
     (void)key;

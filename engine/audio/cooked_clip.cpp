@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/base/files.hpp"
 #include "engine/base/large_block.hpp"
 
 namespace engine {
@@ -22,11 +23,6 @@ struct Header {
     std::uint64_t count;
 };
 static_assert(sizeof(Header) == 32);
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool readHeader(std::FILE* f, Header& h) {
     return std::fread(&h, sizeof h, 1, f) == 1 && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0;
@@ -69,24 +65,11 @@ bool saveCookedClip(const AudioClip& clip, std::uint64_t key, const std::filesys
     h.key = key;
     h.sampleRate = static_cast<std::uint32_t>(clip.sampleRate);
     h.count = clip.samples.size();
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        File f(std::fopen(tmp.c_str(), "wb"));
-        if (!f) return false;
-        if (std::fwrite(&h, sizeof h, 1, f.get()) != 1) return false;
-        if (!clip.samples.empty() &&
-            std::fwrite(clip.samples.data(), sizeof(float), clip.samples.size(), f.get()) != clip.samples.size())
-            return false;
-        if (std::fflush(f.get()) != 0) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
+    return replaceFile(path, {std::as_bytes(std::span(&h, 1)), std::as_bytes(std::span(clip.samples))});
 }
 
 bool readCookedKey(const std::filesystem::path& path, std::uint64_t& key) {
-    File f(std::fopen(path.c_str(), "rb"));
+    CFile f(std::fopen(path.c_str(), "rb"));
     Header h{};
     if (!f || !readHeader(f.get(), h)) return false;
     key = h.key;
@@ -94,7 +77,7 @@ bool readCookedKey(const std::filesystem::path& path, std::uint64_t& key) {
 }
 
 ClipPtr loadCookedClip(const std::filesystem::path& path, std::uint64_t key, int sampleRate, std::string name) {
-    File f(std::fopen(path.c_str(), "rb"));
+    CFile f(std::fopen(path.c_str(), "rb"));
     Header h{};
     if (!f || !readHeader(f.get(), h)) return nullptr;
     if (h.key != key || h.sampleRate != static_cast<std::uint32_t>(sampleRate) || h.count == 0 || h.count > kMaxSamples)
