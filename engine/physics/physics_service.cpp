@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/base/log.hpp"
 #include "engine/core/game_object.hpp"
@@ -92,6 +93,62 @@ struct Swept {
     bool trigger;
 };
 
+// Puts found pairs in key order, equal keys in the order found. Keys that fit one word (every
+// creation order under 2^31, as in any real run) take a radix sort, linear in the count where a
+// comparison sort grows with its log; the rest fall back to comparing.
+class FoundSorter {
+public:
+    void sort(std::vector<Found>& found) {
+        const std::size_t n = found.size();
+        if (n < 2) return;
+        keys_.resize(n);
+        keysTmp_.resize(n);
+        at_.resize(n);
+        atTmp_.resize(n);
+        std::uint64_t any = 0, all = ~0ull;
+        for (std::size_t i = 0; i < n; ++i) {
+            const PairKey& k = found[i].key;
+            if (k.a >= (1ull << 32) || k.b >= (1ull << 31)) return compareSort(found);
+            const std::uint64_t packed = k.a << 32 | k.b << 1 | (k.trigger ? 1u : 0u);  // solid first
+            keys_[i] = packed;
+            at_[i] = static_cast<std::uint32_t>(i);
+            any |= packed;
+            all &= packed;
+        }
+        for (int shift = 0; shift < 64; shift += 8) {
+            if (((any ^ all) >> shift & 0xffu) == 0) continue;  // one value in this byte: nothing to move
+            std::uint32_t start[256] = {};
+            for (std::size_t i = 0; i < n; ++i) ++start[keys_[i] >> shift & 0xffu];
+            std::uint32_t sum = 0;
+            for (std::uint32_t& c : start) sum += std::exchange(c, sum);
+            for (std::size_t i = 0; i < n; ++i) {  // stable: the order so far decides ties
+                const std::uint32_t to = start[keys_[i] >> shift & 0xffu]++;
+                keysTmp_[to] = keys_[i];
+                atTmp_[to] = at_[i];
+            }
+            keys_.swap(keysTmp_);
+            at_.swap(atTmp_);
+        }
+        sorted_.clear();
+        for (std::size_t i = 0; i < n; ++i) sorted_.push_back(found[at_[i]]);
+        found.swap(sorted_);
+    }
+
+private:
+    static void compareSort(std::vector<Found>& found) {
+        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+            if (x.key.a != y.key.a) return x.key.a < y.key.a;
+            if (x.key.b != y.key.b) return x.key.b < y.key.b;
+            if (x.key.trigger != y.key.trigger) return y.key.trigger;
+            return x.seq < y.seq;
+        });
+    }
+
+    std::vector<std::uint64_t> keys_, keysTmp_;
+    std::vector<std::uint32_t> at_, atTmp_;
+    std::vector<Found> sorted_;
+};
+
 struct Known {
     PairKey key;
     Pair pair;
@@ -161,6 +218,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     std::vector<Known> spare;  // the list before the last walk, reused by the next
     std::size_t pairsSorted = 0;
     std::vector<Found> found;  // kept from step to step, so the lists are not allocated anew
+    FoundSorter foundSorter;
     // Shapes on bodies: the list is kept while no shape on a body comes, goes or is rebuilt;
     // each step only reads their boxes again and re-sorts, which is linear when little moved.
     std::vector<Swept> swept;
@@ -186,8 +244,10 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     std::vector<ColliderRec*> changed;
     std::vector<BodyRec*> massQueue;
     std::vector<Watch*> syncMoved;  // the sync's own lists, kept for their room
-    std::vector<BodyRec*> syncBodies;
     std::vector<ColliderRec*> syncColliders;
+    // What the sync refreshes, each with its record's place: sorting by it reaches into no record.
+    std::vector<std::pair<std::uint64_t, BodyRec*>> syncBodies;
+    std::vector<std::pair<std::uint64_t, ColliderRec*>> syncRecs;
     bool syncEverything = true;
     std::uint64_t nextSeq = 0;
     bool dispatching = false;
@@ -554,6 +614,13 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     }
 
     // ---------------------------------------------------------------- sync
+    // In the records' order, each once. What moved is mostly queued in that order already.
+    template <class T>
+    static void inPlaceOrder(std::vector<std::pair<std::uint64_t, T*>>& v) {
+        if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+
     // Only what moved or changed since the last sync is looked at, in the order of the records.
     void sync() {
         if (syncing || stepping) return;
@@ -573,23 +640,23 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             for (std::size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i], Cause::Sync);
         } else {
             auto& bs = syncBodies;
+            auto& cs = syncRecs;
             bs.clear();
-            auto& cs = changedNow;
+            cs.clear();
+            for (ColliderRec* r : changedNow) cs.emplace_back(r->seq, r);
             for (Watch* w : movedNow) {
-                if (w->body) bs.push_back(w->body);
-                cs.insert(cs.end(), w->colliders.begin(), w->colliders.end());
+                if (w->body) bs.emplace_back(w->body->seq, w->body);
+                for (ColliderRec* r : w->colliders) cs.emplace_back(r->seq, r);
             }
-            auto bySeq = [](const auto* a, const auto* b) { return a->seq < b->seq; };
-            std::sort(bs.begin(), bs.end(), bySeq);
-            std::sort(cs.begin(), cs.end(), bySeq);
-            cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
-            for (BodyRec* b : bs) refreshBody(*b);
-            for (ColliderRec* r : changed) r->changedQueued = false;  // bodies that went off or on
-            cs.insert(cs.end(), changed.begin(), changed.end());
+            inPlaceOrder(bs);
+            for (const auto& b : bs) refreshBody(*b.second);
+            for (ColliderRec* r : changed) {  // bodies that went off or on
+                r->changedQueued = false;
+                cs.emplace_back(r->seq, r);
+            }
             changed.clear();
-            std::sort(cs.begin(), cs.end(), bySeq);
-            cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
-            for (ColliderRec* r : cs) refreshCollider(*r, Cause::Sync);
+            inPlaceOrder(cs);
+            for (const auto& r : cs) refreshCollider(*r.second, Cause::Sync);
         }
         flushMass();
         syncing = false;
@@ -717,12 +784,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             f.contact = k;
             f.seq = static_cast<std::uint32_t>(found.size());
         }
-        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-            if (x.key.a != y.key.a) return x.key.a < y.key.a;
-            if (x.key.b != y.key.b) return x.key.b < y.key.b;
-            if (x.key.trigger != y.key.trigger) return y.key.trigger;
-            return x.seq < y.seq;
-        });
+        foundSorter.sort(found);
     }
 
     // The enter of the pair found at [from, to): for a solid pair the points of all its contacts

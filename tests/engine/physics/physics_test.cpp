@@ -130,6 +130,28 @@ TEST_F(PhysicsTest, AnObjectInsideTwoTriggersGetsTwoEnters) {
     EXPECT_EQ(take(), (Events{"T1:enter:Ball", "Ball:enter:T1", "T2:enter:Ball", "Ball:enter:T2"}));
 }
 
+// The sweep meets the pairs right to left here; they still go out by the colliders' creation,
+// exits before stays, solid pairs with the rest.
+TEST_F(PhysicsTest, PairsGoOutInCreationOrderWhereverTheyAre) {
+    box("P", {4, 0}, Body::None, true);
+    box("Q", {2, 0}, Body::None, true);
+    box("R", {0, 0}, Body::None, false);
+    GameObject* m1 = box("M1", {4.2f, 0}, Body::Kinematic, false);
+    box("M2", {2.2f, 0}, Body::Kinematic, false);
+    GameObject* m3 = box("M3", {0.2f, 0}, Body::Kinematic, true);
+    box("D", {2.4f, 0.5f}, Body::Dynamic, false, {0.5f, 0.5f});
+    step();
+    EXPECT_EQ(take(), (Events{"P:enter:M1", "M1:enter:P", "Q:enter:M2", "M2:enter:Q", "Q:enter:D", "D:enter:Q",
+                              "R:enter:M3", "M3:enter:R", "M2:hit:D", "D:hit:M2"}));
+    m1->transform().setPosition({9, 0, 0});
+    m3->transform().setPosition({-9, 0, 0});
+    step();
+    const Events got = take();
+    ASSERT_GE(got.size(), 6u);
+    EXPECT_EQ(Events(got.begin(), got.begin() + 6),
+              (Events{"P:exit:M1", "M1:exit:P", "R:exit:M3", "M3:exit:R", "Q:stay:M2", "M2:stay:Q"}));
+}
+
 // A behaviour that moves its object every frame.
 class Walker : public Behaviour {
 public:
