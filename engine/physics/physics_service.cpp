@@ -192,6 +192,7 @@ struct physics_detail::Watch final : PoseWatcher {
     BodyRec* body = nullptr;
     std::vector<ColliderRec*> colliders;
     bool queued = false;
+    bool quiet = false;  // a body writing back the pose the records already know
     void poseChanged(Transform&) override;
     void transformGone(Transform&) override;
     [[nodiscard]] bool empty() const { return !body && colliders.empty(); }
@@ -1016,6 +1017,17 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     void writeBack(BodyRec& br) {
         if (br.body->GetType() == b2_staticBody) return;
         Transform& t = br.rb->transform();
+        // Where nothing else moved the object since the sync, the records of its own transform
+        // learn the new pose here and the write queues nothing: the next sync would only find
+        // the pose the body already has. Only x, y and the z angle change, so shapes stay.
+        Watch* w = br.watch;
+        const std::uint64_t before = t.poseVersion();
+        bool current = w && w->transform == &t && !w->queued && br.poseSeen == before;
+        for (std::size_t i = 0; current && i < w->colliders.size(); ++i) {
+            const ColliderRec& r = *w->colliders[i];
+            current = r.attached == &br && r.on && r.poseSeen == before;
+        }
+        if (current) w->quiet = true;
         const b2Vec2 p = br.body->GetPosition();
         const Vec3 wp = t.position();
         if (std::abs(p.x - wp.x) > 1e-6f || std::abs(p.y - wp.y) > 1e-6f) t.setPosition({p.x, p.y, wp.z});
@@ -1028,6 +1040,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             }
         }
         br.poseSeen = t.poseVersion();
+        if (!current) return;
+        w->quiet = false;
+        for (ColliderRec* r : w->colliders) r->poseSeen = br.poseSeen;
     }
 
     // ---------------------------------------------------------------- queries
@@ -1119,7 +1134,9 @@ void physics_detail::forget(BodyRec& r) { r.owner->removeBody(r); }
 void physics_detail::settingsChanged(ColliderRec& r) { r.owner->markChanged(r); }
 void physics_detail::massChanged(BodyRec& r) { r.owner->markMass(r); }
 
-void physics_detail::Watch::poseChanged(Transform&) { owner->queue(*this); }
+void physics_detail::Watch::poseChanged(Transform&) {
+    if (!quiet) owner->queue(*this);
+}
 void physics_detail::Watch::transformGone(Transform&) { owner->transformGone(*this); }
 
 PhysicsService::PhysicsService(World& world) : impl_(std::make_unique<Impl>(world)) {}
