@@ -109,17 +109,18 @@ private:
     }
     void refreshActive(bool parentActive);
 
+    // What every contact reads comes first, in the object's first cache line.
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyRequested_ = false;
+    std::vector<Component*> contactReceivers_;
     World* world_;
     Scene* scene_ = nullptr;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    bool destroyRequested_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::shared_ptr<Component>> components_;
-    std::vector<Component*> contactReceivers_;
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;
 };

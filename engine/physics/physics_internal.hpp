@@ -11,6 +11,7 @@
 
 namespace engine {
 class Collider2D;
+class GameObject;
 class Rigidbody2D;
 }  // namespace engine
 
@@ -58,6 +59,7 @@ struct alignas(64) ColliderRec {
     // What every step reads, first and together (one cache line).
     std::uint64_t order = 0;
     Collider2D* collider = nullptr;
+    GameObject* object = nullptr;  // the collider's, for good
     BodyRec* attached = nullptr;  // null: the collider's own static body
     float zMin = 0, zMax = 0;
     std::uint32_t pairsEnded = 0;  ///< bumps whenever it leaves pairs

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -282,6 +283,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         auto r = std::make_unique<ColliderRec>();
         r->owner = this;
         r->collider = &c;
+        r->object = c.gameObjectPtr();
         r->order = c.creationOrder();
         r->seq = nextSeq++;
         r->watch = &watchOf(c.transform());
@@ -615,6 +617,32 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     }
 
     // ---------------------------------------------------------------- sync
+    // Walks over records ask for what the next ones read a few entries early, so the waits
+    // for memory overlap: the record first, then what it points at. Nothing is freed meanwhile.
+    static constexpr std::size_t kFar = 8, kNear = 4;
+    template <class List>
+    static void warmBody(const List& list, std::size_t i) {
+        if (i + kFar < list.size()) __builtin_prefetch(recAt(list, i + kFar));
+        if (i + kNear < list.size()) {
+            const BodyRec* b = recAt(list, i + kNear);
+            __builtin_prefetch(b->rb);
+            __builtin_prefetch(b->body);
+        }
+    }
+    static void warmCollider(const std::vector<std::pair<std::uint64_t, ColliderRec*>>& list, std::size_t i) {
+        if (i + kFar < list.size()) __builtin_prefetch(list[i + kFar].second);
+        if (i + kNear < list.size()) {
+            const ColliderRec* r = list[i + kNear].second;
+            __builtin_prefetch(r->collider);
+            __builtin_prefetch(r->object);
+            __builtin_prefetch(r->attached);
+        }
+    }
+    static const BodyRec* recAt(const std::vector<std::pair<std::uint64_t, BodyRec*>>& l, std::size_t i) {
+        return l[i].second;
+    }
+    static const BodyRec* recAt(const std::vector<std::unique_ptr<BodyRec>>& l, std::size_t i) { return l[i].get(); }
+
     // In the records' order, each once. What moved is mostly queued in that order already.
     template <class T>
     static void inPlaceOrder(std::vector<std::pair<std::uint64_t, T*>>& v) {
@@ -650,14 +678,20 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                 for (ColliderRec* r : w->colliders) cs.emplace_back(r->seq, r);
             }
             inPlaceOrder(bs);
-            for (const auto& b : bs) refreshBody(*b.second);
+            for (std::size_t i = 0; i < bs.size(); ++i) {
+                warmBody(bs, i);
+                refreshBody(*bs[i].second);
+            }
             for (ColliderRec* r : changed) {  // bodies that went off or on
                 r->changedQueued = false;
                 cs.emplace_back(r->seq, r);
             }
             changed.clear();
             inPlaceOrder(cs);
-            for (const auto& r : cs) refreshCollider(*r.second, Cause::Sync);
+            for (std::size_t i = 0; i < cs.size(); ++i) {
+                warmCollider(cs, i);
+                refreshCollider(*cs[i].second, Cause::Sync);
+            }
         }
         flushMass();
         syncing = false;
@@ -817,8 +851,24 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     void sendTo(Collider2D& own, Collider2D& other, Kind kind, bool trigger, const Event* solid, bool first) {
         GameObject* g = own.gameObjectPtr();
         if (!g || !g->activeInHierarchy() || g->contactReceivers().empty()) return;
+        const auto& listed = g->contactReceivers();
+        // Most objects have one or two receivers: their copy stays on the stack.
+        constexpr std::size_t kFew = 4;
+        if (listed.size() <= kFew) {
+            Component* few[kFew];
+            std::copy(listed.begin(), listed.end(), few);
+            sendAll({few, listed.size()}, *g, own, other, kind, trigger, solid, first);
+            return;
+        }
         auto comps = std::move(receivers);
-        comps.assign(g->contactReceivers().begin(), g->contactReceivers().end());
+        comps.assign(listed.begin(), listed.end());
+        sendAll(comps, *g, own, other, kind, trigger, solid, first);
+        comps.clear();
+        receivers = std::move(comps);
+    }
+
+    static void sendAll(std::span<Component* const> comps, GameObject& g, Collider2D& own, Collider2D& other,
+                        Kind kind, bool trigger, const Event* solid, bool first) {
         const std::uint64_t deaths = Object::deaths();
         Collision2D col;
         if (!trigger) {
@@ -832,9 +882,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         }
         for (Component* c : comps) {
             // Something died during the callbacks: c may have left its object since.
-            const auto& listed = g->contactReceivers();
+            const auto& listed = g.contactReceivers();
             if (Object::deaths() != deaths && std::find(listed.begin(), listed.end(), c) == listed.end()) continue;
-            if (!c->alive() || !g->activeInHierarchy()) continue;
+            if (!c->alive() || !g.activeInHierarchy()) continue;
             if (trigger) {
                 if (kind == Kind::Enter) c->onTriggerEnter(other);
                 else if (kind == Kind::Stay) c->onTriggerStay(other);
@@ -845,8 +895,6 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             }
             if (!other.alive()) break;
         }
-        comps.clear();
-        receivers = std::move(comps);
     }
 
     // Both objects are held while their callbacks run: a callback may free them at once (a
@@ -875,6 +923,28 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         }
         dispatching = false;
         retired.clear();
+    }
+
+    // A stay reaches two records, their colliders and objects and the objects' receivers, all
+    // over memory: each level is asked for a few stays before it is read, so the waits overlap.
+    // Records outlive the dispatch; objects are read through only while none has died.
+    static void warmStay(const std::vector<Stay>& stays, std::size_t i, std::uint64_t deathsBefore) {
+        if (i + 12 < stays.size()) {
+            __builtin_prefetch(stays[i + 12].ra);
+            __builtin_prefetch(stays[i + 12].rb);
+        }
+        if (i + 6 < stays.size()) {
+            const Stay& s = stays[i + 6];
+            __builtin_prefetch(s.ra->collider);
+            __builtin_prefetch(s.rb->collider);
+            __builtin_prefetch(s.ra->object);
+            __builtin_prefetch(s.rb->object);
+        }
+        if (i + 2 < stays.size() && Object::deaths() == deathsBefore) {
+            const Stay& s = stays[i + 2];
+            __builtin_prefetch(s.ra->object->contactReceivers().data());
+            __builtin_prefetch(s.rb->object->contactReceivers().data());
+        }
     }
 
     // `found` is sorted by key like `pairs`: one walk over both finds exits, stays and enters.
@@ -913,6 +983,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         spare = std::move(kept);
         pairsSorted = pairs.size();
         dispatching = true;
+        const std::uint64_t deathsBefore = Object::deaths();  // every record's object is whole here
         auto early = std::move(pendingExits);  // switched off since the last step
         pendingExits.clear();
         for (const Event& e : early) deliver(e);
@@ -926,7 +997,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             pairs.push_back({e.key, {a->rec_, b->rec_}});
             deliver(e);
         }
-        for (const Stay& e : staysNow) {
+        for (std::size_t i = 0; i < staysNow.size(); ++i) {
+            warmStay(staysNow, i, deathsBefore);
+            const Stay& e = staysNow[i];
             // Still known: neither collider has left any of its pairs since the walk (a removed
             // collider leaves its pairs first, so its record says so until the dispatch ends).
             if (e.ra->gone || e.rb->gone || e.ra->pairsEnded != e.endedA || e.rb->pairsEnded != e.endedB) continue;
@@ -953,8 +1026,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     // ---------------------------------------------------------------- step
     void step(float dt) {
         sync();
-        for (auto& bp : bodies) {
-            BodyRec& br = *bp;
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            warmBody(bodies, i);
+            BodyRec& br = *bodies[i];
             if (!br.on || !br.body) {
                 br.movePosition.reset();
                 br.moveRotation.reset();
@@ -977,8 +1051,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         stepping = true;
         b2w.Step(dt, kVelocityIterations, kPositionIterations);
         stepping = false;
-        for (auto& bp : bodies) {
-            BodyRec& br = *bp;
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            warmBody(bodies, i);
+            BodyRec& br = *bodies[i];
             if (!br.on || !br.body) continue;
             b2Body* body = br.body;
             if (br.movePosition || br.moveRotation) {

@@ -554,10 +554,13 @@ TEST_F(PhysicsTest, FreeingEverythingInsideACallbackEndsTheDispatchSafely) {
         auto* clearer = (clearerOnFirst ? area : item)->addComponent<ClearOnStay>();
         area->addComponent<ContactLog>()->out = &log;
         item->addComponent<ContactLog>()->out = &log;
-        box("Pool", {10, 0}, Body::None, true);
-        box("Swimmer", {10, 0}, Body::Kinematic, false);
+        constexpr int kPools = 6;  // stays queued behind the one that frees everything
+        for (int k = 0; k < kPools; ++k) {
+            box("Pool", {10.f + 3.f * static_cast<float>(k), 0}, Body::None, true);
+            box("Swimmer", {10.f + 3.f * static_cast<float>(k), 0}, Body::Kinematic, false);
+        }
         step();
-        EXPECT_EQ(take().size(), 4u);
+        EXPECT_EQ(take().size(), 2u + 2u * kPools);
         clearer->armed = true;
         step();
         EXPECT_EQ(take(), clearerOnFirst ? Events{} : Events{"Area:stay:Item"});
