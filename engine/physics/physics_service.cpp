@@ -810,6 +810,11 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                 if (bare[j].maxX >= x.minX) meet(x, bare[j]);
         }
         for (b2Contact* k = b2w.GetContactList(); k; k = k->GetNext()) {
+            if (b2Contact* n = k->GetNext()) {  // a list all over memory: ask for the next one's parts
+                __builtin_prefetch(n->GetNext());
+                __builtin_prefetch(n->GetFixtureA());
+                __builtin_prefetch(n->GetFixtureB());
+            }
             if (!k->IsTouching() || !k->IsEnabled()) continue;
             ColliderRec* a = recOf(k->GetFixtureA());
             ColliderRec* b = recOf(k->GetFixtureB());
