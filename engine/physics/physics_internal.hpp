@@ -31,6 +31,7 @@ struct BodyRec {
     std::uint64_t seq = 0;  ///< place among the bodies (syncs go in this order)
     Watch* watch = nullptr;
     bool massQueued = false;
+    bool moveQueued = false;  ///< listed among the bodies with a move for the next step
     Rigidbody2D* rb = nullptr;
     b2Body* body = nullptr;
     bool on = false;
@@ -38,11 +39,9 @@ struct BodyRec {
     bool massDirty = true;
     std::optional<Vec2> movePosition;
     std::optional<float> moveRotation;
-    // Kept around a step: velocities to restore after a move, position for frozen axes.
+    // Kept around a step: velocities to restore after a move.
     b2Vec2 savedVelocity{0, 0};
     float savedAngularVelocity = 0;
-    b2Vec2 preStepPosition{0, 0};
-    float preStepAngle = 0;
 };
 
 /// Everything that decides the shape built into Box2D; a difference means a rebuild.
@@ -87,6 +86,8 @@ void forget(BodyRec& r);
 void settingsChanged(ColliderRec& r);
 /// The body's mass must be worked out again at the next sync.
 void massChanged(BodyRec& r);
+/// The body has a move for the next step (`movePosition` or `moveRotation` was set).
+void moveQueued(BodyRec& r);
 
 /// The record a fixture belongs to.
 inline ColliderRec* recOf(b2Fixture* f) {

@@ -214,6 +214,20 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     b2World b2w;
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<BodyRec>> bodies;
+    // The bodies that are on, in the bodies' order, with what the walks around Box2D's step
+    // read of each: those walks then stay in one flat list and Box2D's bodies, and reach a
+    // record only for a body that moved. Made again when a body comes, goes, goes off or on,
+    // or has its settings changed.
+    struct LiveBody {
+        b2Body* body = nullptr;
+        BodyRec* rec = nullptr;
+        b2Vec2 position{0, 0};  // before the step: a body still at it has nothing to write back
+        float angle = 0;
+        bool freezeX = false, freezeY = false;
+    };
+    std::vector<LiveBody> live;
+    bool liveChanged = true;
+    std::vector<BodyRec*> moving;  // bodies with a move for the next step, each once
     // Pairs touching, by key. While callbacks run, pairs that enter are appended (in key order)
     // after the first `pairsSorted`, and merged in once they are done.
     std::vector<Known> pairs;
@@ -304,6 +318,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         r->watch->body = r.get();
         rb.rec_ = r.get();
         bodies.push_back(std::move(r));
+        liveChanged = true;
         markMass(*rb.rec_);
         ++epoch;
         queueTree(rb.gameObject());
@@ -360,6 +375,12 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         if (r.changedQueued) return;
         r.changedQueued = true;
         changed.push_back(&r);
+    }
+
+    void queueMove(BodyRec& br) {
+        if (br.moveQueued) return;
+        br.moveQueued = true;
+        moving.push_back(&br);
     }
 
     void markMass(BodyRec& br) {
@@ -435,6 +456,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             br.body = b2w.CreateBody(&def);
             br.on = want;
             bodiedChanged = true;
+            liveChanged = true;
             br.poseSeen = rb.transform().poseVersion();
             markMass(br);
             ++epoch;
@@ -444,6 +466,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             br.body->SetEnabled(want);
             br.on = want;
             bodiedChanged = true;
+            liveChanged = true;
             if (want) teleport(br);
             for (auto& r : colliders)  // they go off or come back with it
                 if (r->attached == &br) markChanged(*r);
@@ -610,6 +633,8 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         br.rb->rec_ = nullptr;
         ++epoch;
         std::erase(massQueue, &br);
+        if (br.moveQueued) std::erase(moving, &br);
+        liveChanged = true;
         Watch* w = br.watch;
         if (w) w->body = nullptr;
         std::erase_if(bodies, [&](const auto& p) { return p.get() == &br; });
@@ -1029,66 +1054,78 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     }
 
     // ---------------------------------------------------------------- step
+    void rebuildLive() {
+        liveChanged = false;
+        live.clear();
+        for (const auto& b : bodies) {
+            if (!b->on || !b->body) continue;
+            const RigidbodyConstraints2D cons = b->rb->constraints_;
+            live.push_back({b->body, b.get(), {0, 0}, 0, hasFlag(cons, RigidbodyConstraints2D::FreezePositionX),
+                            hasFlag(cons, RigidbodyConstraints2D::FreezePositionY)});
+        }
+    }
+
     void step(float dt) {
         sync();
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            warmBody(bodies, i);
-            BodyRec& br = *bodies[i];
-            if (!br.on || !br.body) {
-                br.movePosition.reset();
-                br.moveRotation.reset();
-                continue;
-            }
-            b2Body* body = br.body;
-            br.preStepPosition = body->GetPosition();
-            br.preStepAngle = body->GetAngle();
+        if (liveChanged) rebuildLive();
+        constexpr std::size_t kAhead = 8;  // Box2D's bodies are scattered: ask for them early
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i + kAhead < live.size()) __builtin_prefetch(live[i + kAhead].body);
+            LiveBody& l = live[i];
+            b2Body* body = l.body;
+            l.position = body->GetPosition();
+            l.angle = body->GetAngle();
             if (body->IsFixedRotation()) body->SetAngularVelocity(0);  // Box2D would still integrate a set one
-            if (br.movePosition || br.moveRotation) {
-                br.savedVelocity = body->GetLinearVelocity();
-                br.savedAngularVelocity = body->GetAngularVelocity();
-                if (br.movePosition) body->SetLinearVelocity((1.f / dt) * (toB2(*br.movePosition) - body->GetPosition()));
-                if (br.moveRotation)
-                    body->SetAngularVelocity((*br.moveRotation * kDegToRad - body->GetAngle()) * (1.f / dt));
-                body->SetAwake(true);
-            }
+        }
+        // Moves go in the bodies' order; a body that is off drops its move.
+        std::sort(moving.begin(), moving.end(), [](const BodyRec* a, const BodyRec* b) { return a->seq < b->seq; });
+        for (BodyRec* br : moving) {
+            b2Body* body = br->body;
+            if (!br->on || !body || (!br->movePosition && !br->moveRotation)) continue;
+            br->savedVelocity = body->GetLinearVelocity();
+            br->savedAngularVelocity = body->GetAngularVelocity();
+            if (br->movePosition) body->SetLinearVelocity((1.f / dt) * (toB2(*br->movePosition) - body->GetPosition()));
+            if (br->moveRotation)
+                body->SetAngularVelocity((*br->moveRotation * kDegToRad - body->GetAngle()) * (1.f / dt));
+            body->SetAwake(true);
         }
         newContactVelocity.clear();
         stepping = true;
         b2w.Step(dt, kVelocityIterations, kPositionIterations);
         stepping = false;
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            warmBody(bodies, i);
-            BodyRec& br = *bodies[i];
-            if (!br.on || !br.body) continue;
-            b2Body* body = br.body;
-            if (br.movePosition || br.moveRotation) {
+        for (BodyRec* br : moving) {
+            b2Body* body = br->body;
+            if (br->on && body && (br->movePosition || br->moveRotation)) {
                 if (body->GetType() != b2_dynamicBody) {  // kinematic moves land exactly
-                    const b2Vec2 p = br.movePosition ? toB2(*br.movePosition) : body->GetPosition();
-                    const float a = br.moveRotation ? *br.moveRotation * kDegToRad : body->GetAngle();
+                    const b2Vec2 p = br->movePosition ? toB2(*br->movePosition) : body->GetPosition();
+                    const float a = br->moveRotation ? *br->moveRotation * kDegToRad : body->GetAngle();
                     body->SetTransform(p, a);
                 }
-                body->SetLinearVelocity(br.savedVelocity);
-                body->SetAngularVelocity(br.savedAngularVelocity);
-                br.movePosition.reset();
-                br.moveRotation.reset();
+                body->SetLinearVelocity(br->savedVelocity);
+                body->SetAngularVelocity(br->savedAngularVelocity);
             }
-            const RigidbodyConstraints2D cons = br.rb->constraints_;
-            const bool fx = hasFlag(cons, RigidbodyConstraints2D::FreezePositionX);
-            const bool fy = hasFlag(cons, RigidbodyConstraints2D::FreezePositionY);
-            if (fx || fy) {
+            br->movePosition.reset();
+            br->moveRotation.reset();
+            br->moveQueued = false;
+        }
+        moving.clear();
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i + kAhead < live.size()) __builtin_prefetch(live[i + kAhead].body);
+            const LiveBody& l = live[i];
+            b2Body* body = l.body;
+            if (l.freezeX || l.freezeY) {
                 b2Vec2 p = body->GetPosition(), v = body->GetLinearVelocity();
-                if (fx) p.x = br.preStepPosition.x, v.x = 0;
-                if (fy) p.y = br.preStepPosition.y, v.y = 0;
+                if (l.freezeX) p.x = l.position.x, v.x = 0;
+                if (l.freezeY) p.y = l.position.y, v.y = 0;
                 body->SetTransform(p, body->GetAngle());
                 body->SetLinearVelocity(v);
             }
             // The sync left body and transform alike: a body the step did not move (asleep,
             // or kinematic at rest) has nothing to write, and its transform is not touched.
             const b2Vec2 after = body->GetPosition();
-            const bool still = after.x == br.preStepPosition.x && after.y == br.preStepPosition.y &&
-                               body->GetAngle() == br.preStepAngle;
+            const bool still = after.x == l.position.x && after.y == l.position.y && body->GetAngle() == l.angle;
             if (still) continue;
-            writeBack(br);
+            writeBack(*l.rec);
         }
         currentPairs();
         dispatch();
@@ -1213,6 +1250,7 @@ void physics_detail::forget(ColliderRec& r) { r.owner->removeCollider(r); }
 void physics_detail::forget(BodyRec& r) { r.owner->removeBody(r); }
 void physics_detail::settingsChanged(ColliderRec& r) { r.owner->markChanged(r); }
 void physics_detail::massChanged(BodyRec& r) { r.owner->markMass(r); }
+void physics_detail::moveQueued(BodyRec& r) { r.owner->queueMove(r); }
 
 void physics_detail::Watch::poseChanged(Transform&) {
     if (!quiet) owner->queue(*this);
@@ -1310,6 +1348,7 @@ void PhysicsService::bodyDisabled(Rigidbody2D& rb) {
         br.body->SetEnabled(false);
         br.on = false;
         impl_->bodiedChanged = true;
+        impl_->liveChanged = true;
     }
     for (auto& r : impl_->colliders)
         if (r->attached == &br && r->on) impl_->turnOff(*r, cause);
@@ -1322,7 +1361,9 @@ void PhysicsService::bodyDestroyed(Rigidbody2D& rb) {
 }
 
 void PhysicsService::bodySettingsChanged(Rigidbody2D& rb) {
-    if (!rb.rec_ || impl_->stepping) return;
+    if (!rb.rec_) return;
+    impl_->liveChanged = true;  // its frozen axes may have changed
+    if (impl_->stepping) return;
     BodyRec& br = *rb.rec_;
     impl_->applySettings(br);
     const bool wasOn = br.on;

@@ -149,6 +149,7 @@ void Rigidbody2D::wakeUp() {
 void Rigidbody2D::movePosition(Vec2 p) {
     if (rec_) {
         rec_->movePosition = p;
+        physics_detail::moveQueued(*rec_);
     } else {
         setPosition(p);  // not in the world yet: nothing to sweep through
     }
@@ -157,6 +158,7 @@ void Rigidbody2D::movePosition(Vec2 p) {
 void Rigidbody2D::moveRotation(float degrees) {
     if (rec_) {
         rec_->moveRotation = degrees;
+        physics_detail::moveQueued(*rec_);
     } else {
         setRotation(degrees);
     }

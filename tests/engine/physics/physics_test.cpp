@@ -425,6 +425,30 @@ TEST_F(PhysicsTest, BodyControls) {
     EXPECT_LT(rb->velocity().y, 0);
 }
 
+TEST_F(PhysicsTest, AMoveIsKeptForTheNextStepOnlyWhileItsBodyIsThere) {
+    GameObject* g = box("Mover", {0, 0}, Body::Kinematic, false);
+    auto* rb = g->getComponent<Rigidbody2D>();
+    step();
+    rb->movePosition({2, 0});
+    rb->setSimulated(false);  // a body off for the step drops its move
+    step();
+    rb->setSimulated(true);
+    step();
+    EXPECT_EQ(rb->position(), Vec2(0, 0));
+    rb->movePosition({2, 0});
+    rb->movePosition({3, 0});  // the last move of a step wins, and it is made once
+    step();
+    EXPECT_EQ(rb->position(), Vec2(3, 0));
+    step();
+    EXPECT_EQ(rb->position(), Vec2(3, 0));
+    // Freed with a move still queued: the next step must not reach the body.
+    rb->movePosition({4, 0});
+    world().clear();
+    GameObject* other = box("Other", {0, 0}, Body::Kinematic, false);
+    step();
+    EXPECT_EQ(other->getComponent<Rigidbody2D>()->position(), Vec2(0, 0));
+}
+
 TEST_F(PhysicsTest, PointQuerySkipsLayerTwoAndPicksWhatIsDrawnOnTop) {
     GameObject* low = box("Low", {0, 0}, Body::None, true);
     GameObject* high = box("High", {0, 0}, Body::None, false);
