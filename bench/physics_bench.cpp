@@ -30,10 +30,12 @@ public:
 };
 
 // Per 500 colliders: 200 static boxes (a quarter of them triggers), 150 kinematic trigger
-// circles moved through them by their transforms, and 150 dynamic circles falling onto them.
+// circles moved through them by their transforms, and 150 dynamic circles falling onto them;
+// a wall at each end keeps the fallers at the edges from rolling off and falling for ever.
 struct PhysicsScene {
     World world;
-    std::vector<GameObject*> movers;
+    std::vector<GameObject*> movers, fallers;
+    int colliders = 0;
     long hits = 0;
     float width = 0;
 
@@ -69,10 +71,23 @@ struct PhysicsScene {
             g->addComponent<Rigidbody2D>();
             g->addComponent<CircleCollider2D>()->setRadius(0.3f);
             g->addComponent<Counter>()->hits = &hits;
+            fallers.push_back(g);
         }
-        // Three seconds of game time, so the fallers have landed and every size is measured in
-        // the same settled state (the benchmark runs more steps for smaller scenes).
-        for (int i = 0; i < 150; ++i) step();
+        for (const float x : {-1.5f, width}) {
+            GameObject* g = world.createObject("wall");
+            g->transform().setPosition({x, 15.f, 0});
+            g->addComponent<BoxCollider2D>()->setSize({1.f, 40.f});
+        }
+        colliders = 250 * k + 2;
+        // Played until every faller has come to rest (a pile falls asleep as one, 7 to 13 seconds
+        // in): the benchmark runs more steps for smaller scenes, so a size measured while its
+        // fallers still tumble would count more of that costly start than another size.
+        for (int i = 0; i < 3000 && !settled(); ++i) step();
+    }
+
+    bool settled() const {
+        return std::all_of(fallers.begin(), fallers.end(),
+                           [](GameObject* g) { return g->getComponent<Rigidbody2D>()->isSleeping(); });
     }
 
     void step() {
@@ -84,8 +99,8 @@ struct PhysicsScene {
     float t = 0;
 };
 
-void perCollider(benchmark::State& state) {
-    state.counters["per_collider"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+void perCollider(benchmark::State& state, int colliders) {
+    state.counters["per_collider"] = benchmark::Counter(static_cast<double>(state.iterations()) * colliders,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -97,7 +112,8 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["pairs"] = static_cast<double>(physics.pairCount());
     state.counters["callbacks/step"] =
         benchmark::Counter(static_cast<double>(s.hits - before), benchmark::Counter::kAvgIterations);
-    perCollider(state);
+    state.counters["settled"] = s.settled() ? 1 : 0;
+    perCollider(state, s.colliders);
 }
 BENCHMARK(BM_PhysicsStep)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
