@@ -32,6 +32,8 @@ public:
 // Per 500 colliders: 200 static boxes (a quarter of them triggers), 150 kinematic trigger
 // circles moved through them by their transforms, and 150 dynamic circles falling onto them;
 // a wall at each end keeps the fallers at the edges from rolling off and falling for ever.
+// Each block of 250 is five rows of 20 boxes, 15 movers and 15 fallers, so every size has
+// whole columns at the same spacing (with ten rows a block of 250 had seven and a half).
 struct PhysicsScene {
     World world;
     std::vector<GameObject*> movers, fallers;
@@ -41,7 +43,7 @@ struct PhysicsScene {
 
     explicit PhysicsScene(int count) {
         const int k = std::max(1, count / 250);  // blocks of 250 side by side
-        const int boxCols = 10 * k, moverCols = std::max(1, 15 * k / 2);
+        const int boxCols = 20 * k, moverCols = 15 * k;
         width = static_cast<float>(boxCols) * 1.5f;
         world.makeCurrent();
         PhysicsService::install(world);
@@ -49,8 +51,8 @@ struct PhysicsScene {
             GameObject* g = world.createObject("box");
             g->transform().setPosition({static_cast<float>(i % boxCols) * 1.5f, static_cast<float>(i / boxCols) * 1.5f, 0});
             auto* c = g->addComponent<BoxCollider2D>();
-            // Every fourth box a trigger, shifted by two each row as in a block of 250 (ten to a
-            // row), so no column is triggers all the way down for fallers to drop through.
+            // Every fourth box a trigger, shifted by two each row, so no column is triggers all
+            // the way down for fallers to drop through.
             c->setIsTrigger((i % boxCols + 2 * (i / boxCols)) % 4 == 0);
             g->addComponent<Counter>()->hits = &hits;
         }
@@ -67,7 +69,7 @@ struct PhysicsScene {
         for (int i = 0; i < 75 * k; ++i) {
             GameObject* g = world.createObject("faller");
             g->transform().setPosition(
-                {static_cast<float>(i % moverCols) * 2.f + 0.7f, 16.f + static_cast<float>(i / moverCols), 0});
+                {static_cast<float>(i % moverCols) * 2.f + 0.7f, 8.f + static_cast<float>(i / moverCols), 0});
             g->addComponent<Rigidbody2D>();
             g->addComponent<CircleCollider2D>()->setRadius(0.3f);
             g->addComponent<Counter>()->hits = &hits;
@@ -75,12 +77,11 @@ struct PhysicsScene {
         }
         for (const float x : {-1.5f, width}) {
             GameObject* g = world.createObject("wall");
-            g->transform().setPosition({x, 15.f, 0});
-            g->addComponent<BoxCollider2D>()->setSize({1.f, 40.f});
+            g->transform().setPosition({x, 8.f, 0});
+            g->addComponent<BoxCollider2D>()->setSize({1.f, 24.f});
         }
         colliders = 250 * k + 2;
-        // Played until every faller has come to rest (a pile falls asleep as one, 7 to 13 seconds
-        // in): the benchmark runs more steps for smaller scenes, so a size measured while its
+        // Played until every faller has come to rest (a pile falls asleep as one, seconds in): the benchmark runs more steps for smaller scenes, so a size measured while its
         // fallers still tumble would count more of that costly start than another size.
         for (int i = 0; i < 3000 && !settled(); ++i) step();
     }
