@@ -81,8 +81,9 @@ struct PhysicsScene {
             g->addComponent<BoxCollider2D>()->setSize({1.f, 24.f});
         }
         colliders = 250 * k + 2;
-        // Played until every faller has come to rest (a pile falls asleep as one, seconds in): the benchmark runs more steps for smaller scenes, so a size measured while its
-        // fallers still tumble would count more of that costly start than another size.
+        // Played until every faller has come to rest (a pile falls asleep as one, seconds in):
+        // the benchmark runs more steps for smaller scenes, so a size measured while its fallers
+        // still tumble would count more of that costly start than another size.
         for (int i = 0; i < 3000 && !settled(); ++i) step();
     }
 

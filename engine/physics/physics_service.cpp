@@ -645,11 +645,10 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     // Walks over records ask for what the next ones read a few entries early, so the waits
     // for memory overlap: the record first, then what it points at. Nothing is freed meanwhile.
     static constexpr std::size_t kFar = 8, kNear = 4;
-    template <class List>
-    static void warmBody(const List& list, std::size_t i) {
-        if (i + kFar < list.size()) __builtin_prefetch(recAt(list, i + kFar));
+    static void warmBody(const std::vector<std::pair<std::uint64_t, BodyRec*>>& list, std::size_t i) {
+        if (i + kFar < list.size()) __builtin_prefetch(list[i + kFar].second);
         if (i + kNear < list.size()) {
-            const BodyRec* b = recAt(list, i + kNear);
+            const BodyRec* b = list[i + kNear].second;
             __builtin_prefetch(b->rb);
             __builtin_prefetch(b->body);
         }
@@ -663,10 +662,6 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             __builtin_prefetch(r->attached);
         }
     }
-    static const BodyRec* recAt(const std::vector<std::pair<std::uint64_t, BodyRec*>>& l, std::size_t i) {
-        return l[i].second;
-    }
-    static const BodyRec* recAt(const std::vector<std::unique_ptr<BodyRec>>& l, std::size_t i) { return l[i].get(); }
 
     // In the records' order, each once. What moved is mostly queued in that order already.
     template <class T>
@@ -1081,7 +1076,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         std::sort(moving.begin(), moving.end(), [](const BodyRec* a, const BodyRec* b) { return a->seq < b->seq; });
         for (BodyRec* br : moving) {
             b2Body* body = br->body;
-            if (!br->on || !body || (!br->movePosition && !br->moveRotation)) continue;
+            if (!br->on || !body) continue;
             br->savedVelocity = body->GetLinearVelocity();
             br->savedAngularVelocity = body->GetAngularVelocity();
             if (br->movePosition) body->SetLinearVelocity((1.f / dt) * (toB2(*br->movePosition) - body->GetPosition()));
@@ -1095,7 +1090,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         stepping = false;
         for (BodyRec* br : moving) {
             b2Body* body = br->body;
-            if (br->on && body && (br->movePosition || br->moveRotation)) {
+            if (br->on && body) {
                 if (body->GetType() != b2_dynamicBody) {  // kinematic moves land exactly
                     const b2Vec2 p = br->movePosition ? toB2(*br->movePosition) : body->GetPosition();
                     const float a = br->moveRotation ? *br->moveRotation * kDegToRad : body->GetAngle();
