@@ -1,10 +1,12 @@
 #include "engine/physics/physics_service.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iterator>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/base/log.hpp"
@@ -252,6 +254,22 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     std::vector<std::unique_ptr<ColliderRec>> retired;
     std::vector<Event> pendingExits;
     std::unordered_map<const b2Contact*, b2Vec2> newContactVelocity;
+    // Solid contacts touching now, kept up by Box2D's begin and end calls: the walk after a step
+    // reads this flat list instead of every contact Box2D keeps, touching or not, all over memory.
+    struct Touch {
+        b2Contact* contact;
+        PairKey key;
+        Pair pair;
+    };
+    std::vector<Touch> touching;
+    std::unordered_map<const b2Contact*, std::uint32_t> touchAt;
+    // Touching contacts switched off for now by depths that miss (they stay off until Box2D
+    // updates them again, which asks PreSolve again).
+    std::unordered_set<const b2Contact*> touchOff;
+    // A contact's place in Box2D's list (newest first), worked out only in a step where a pair of
+    // several contacts enters: its points go out in that order.
+    std::unordered_map<const b2Contact*, std::uint32_t> listRank;
+    bool listRanked = false;
     std::uint64_t epoch = 0;  // bumps when bodies come or go: colliders look for theirs again
     // What moved or changed since the last sync; the rest is left alone.
     std::unordered_map<Transform*, std::unique_ptr<Watch>> watches;
@@ -279,8 +297,10 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         const ColliderRec* b = recOf(contact->GetFixtureB());
         if (!zRangesMeet(*a, *b)) {
             contact->SetEnabled(false);
+            touchOff.insert(contact);
             return;
         }
+        if (!touchOff.empty()) touchOff.erase(contact);
         if (oldManifold->pointCount == 0 && contact->GetManifold()->pointCount > 0) {
             b2WorldManifold wm;
             contact->GetWorldManifold(&wm);
@@ -289,6 +309,27 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             const b2Vec2 vb = contact->GetFixtureB()->GetBody()->GetLinearVelocityFromWorldPoint(p);
             newContactVelocity[contact] = va - vb;
         }
+    }
+
+    void BeginContact(b2Contact* contact) override {
+        Touch t{contact, {}, {}};
+        t.key = keyOf(recOf(contact->GetFixtureA()), recOf(contact->GetFixtureB()), false, t.pair);
+        touchAt.emplace(contact, static_cast<std::uint32_t>(touching.size()));
+        touching.push_back(t);
+    }
+
+    // Also called when a touching contact is destroyed (a fixture or body going, a body off).
+    void EndContact(b2Contact* contact) override {
+        const auto it = touchAt.find(contact);
+        if (it == touchAt.end()) return;
+        const std::uint32_t at = it->second;
+        touchAt.erase(it);
+        if (at + 1 != touching.size()) {
+            touching[at] = touching.back();
+            touchAt[touching[at].contact] = at;
+        }
+        touching.pop_back();
+        if (!touchOff.empty()) touchOff.erase(contact);
     }
 
     // ---------------------------------------------------------------- records
@@ -829,27 +870,25 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             for (std::size_t j = from; j < bare.size() && bare[j].minX <= x.maxX; ++j)
                 if (bare[j].maxX >= x.minX) meet(x, bare[j]);
         }
-        for (b2Contact* k = b2w.GetContactList(); k; k = k->GetNext()) {
-            if (b2Contact* n = k->GetNext()) {  // a list all over memory: ask for the next one's parts
-                __builtin_prefetch(n->GetNext());
-                __builtin_prefetch(n->GetFixtureA());
-                __builtin_prefetch(n->GetFixtureB());
-            }
-            if (!k->IsTouching() || !k->IsEnabled()) continue;
-            ColliderRec* a = recOf(k->GetFixtureA());
-            ColliderRec* b = recOf(k->GetFixtureB());
-            if (!a->on || !b->on) continue;
+        for (const Touch& t : touching) {
+            // No contact of a collider that is off is left: going off destroys its fixtures.
+            assert(t.contact->IsTouching() && t.pair.ra->on && t.pair.rb->on);
+            assert(t.contact->IsEnabled() == !touchOff.contains(t.contact));
+            if (!touchOff.empty() && touchOff.contains(t.contact)) continue;
             Found& f = found.emplace_back();
-            f.key = keyOf(a, b, false, f.pair);
-            f.contact = k;
+            f.key = t.key;
+            f.pair = t.pair;
+            f.contact = t.contact;
             f.seq = static_cast<std::uint32_t>(found.size());
         }
+        listRanked = false;
         foundSorter.sort(found);
     }
 
     // The enter of the pair found at [from, to): for a solid pair the points of all its contacts
     // in the order found, and the velocity of the last contact that has one.
     Event enterOf(std::size_t from, std::size_t to) {
+        if (to - from > 1 && found[from].contact) inListOrder(from, to);
         const Found& first = found[from];
         Event e{Kind::Enter, first.key, Ref<Collider2D>(first.pair.ra->collider),
                 Ref<Collider2D>(first.pair.rb->collider), {}, {0, 0}};
@@ -867,6 +906,18 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
                 e.relativeVelocity = raIsA ? fromB2(it->second) : -fromB2(it->second);
         }
         return e;
+    }
+
+    // The contacts of one pair in the order of Box2D's list, as they were always reported.
+    void inListOrder(std::size_t from, std::size_t to) {
+        if (!listRanked) {
+            listRanked = true;
+            listRank.clear();
+            std::uint32_t rank = 0;
+            for (b2Contact* k = b2w.GetContactList(); k; k = k->GetNext()) listRank.emplace(k, rank++);
+        }
+        std::sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.begin() + static_cast<std::ptrdiff_t>(to),
+                  [&](const Found& x, const Found& y) { return listRank.at(x.contact) < listRank.at(y.contact); });
     }
 
     // ---------------------------------------------------------------- dispatch

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,54 @@ TEST_F(PhysicsTest, DynamicBodyFallsLandsAndReportsTheCollision) {
     ball->transform().setPosition({0, 5, 7});  // lifted by game code
     step();
     EXPECT_EQ(take(), (Events{"Ground:unhit:Ball", "Ball:unhit:Ground"}));
+}
+
+// Solid pairs: a shape of several pieces enters once with the points of every piece, in the
+// same order whatever else touches or parts that step, and a pair resting together leaves when
+// their depths stop meeting and comes back when they meet again.
+TEST_F(PhysicsTest, SolidPairsOfSeveralPiecesAndOfDepthsThatPart) {
+    Physics2D::setGravity(world(), {0, -9.81f});
+    GameObject* ground = box("Ground", {0, 0}, Body::None, false, {10, 1});
+    ground->getComponent<Collider2D>()->setDepth(1);
+    GameObject* ball = world().createObject("Ball");
+    ball->transform().setPosition({3, 1, 0});
+    ball->addComponent<Rigidbody2D>();
+    ball->addComponent<CircleCollider2D>()->setRadius(0.5f);
+    ball->getComponent<Collider2D>()->setDepth(1);
+    ball->addComponent<ContactLog>()->out = &log;
+    step(30);
+    EXPECT_EQ(take(), (Events{"Ground:hit:Ball", "Ball:hit:Ground"}));
+
+    // The L lands in the step the ball is lifted off: one pair parts while two contacts begin.
+    ball->transform().setPosition({3, 5, 0});
+    GameObject* l = world().createObject("L");
+    l->transform().setPosition({-3, 0.49f, 0});
+    l->addComponent<Rigidbody2D>()->setFreezeRotation(true);
+    l->addComponent<PolygonCollider2D>()->setPoints({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
+    auto* lLog = l->addComponent<ContactLog>();
+    lLog->out = &log;
+    step();
+    EXPECT_EQ(take(), (Events{"Ground:unhit:Ball", "Ball:unhit:Ground", "Ground:hit:L", "L:hit:Ground"}));
+    std::vector<float> xs;
+    for (const ContactPoint2D& p : lLog->last.contacts) {
+        xs.push_back(std::round(p.point.x * 100) / 100);
+        EXPECT_NEAR(p.normal.y, 1, 1e-3);
+    }
+    EXPECT_EQ(xs, (std::vector<float>{-3, -3, -3, -1}));  // the newer piece's contact first, as ever
+
+    ball->transform().setPosition({3, 1, 0});
+    step(10);
+    EXPECT_EQ(take(), (Events{"Ground:hit:Ball", "Ball:hit:Ground"}));
+    ball->transform().setPosition({3, 1, 5});  // still on the ground in x and y, not in z
+    step();
+    EXPECT_EQ(take(), (Events{"Ground:unhit:Ball", "Ball:unhit:Ground"}));
+    ball->transform().setPosition({3, 1, 0});
+    step();
+    EXPECT_EQ(take(), (Events{"Ground:hit:Ball", "Ball:hit:Ground"}));
+    ball->transform().setPosition({3, 1, 5});
+    step(30);
+    take();
+    EXPECT_LT(ball->transform().position().y, 0);  // nothing held it up
 }
 
 TEST_F(PhysicsTest, BodyControls) {
