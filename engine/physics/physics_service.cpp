@@ -244,6 +244,9 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     // Shapes without a body stand still until their collider is refreshed, and never meet each
     // other: their list is kept, sorted, and made again only when one of them changed.
     std::vector<Swept> bare;
+    // Pairs of boxes that meet, trigger first, in the order the sweep finds them: their shapes
+    // are tested in a second walk, which asks for what it reads a few pairs ahead.
+    std::vector<std::pair<const Swept*, const Swept*>> candidates;
     float bareWidest = 0;
     bool bareChanged = true;
     std::vector<Event> exits, enters;
@@ -809,13 +812,13 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
         }
     }
 
-    // Two shapes whose boxes overlap along x.
+    // Two shapes whose boxes overlap along x: where one is a trigger, their shapes are tested next.
     void meet(const Swept& x, const Swept& y) {
         if (!x.trigger && !y.trigger) return;
         if (y.maxY < x.minY || y.minY > x.maxY) return;
         // Two triggers: the earlier collider asks, as each trigger asked for itself.
-        if (x.trigger && (!y.trigger || x.order < y.order)) testTrigger(x, y);
-        else testTrigger(y, x);
+        if (x.trigger && (!y.trigger || x.order < y.order)) candidates.emplace_back(&x, &y);
+        else candidates.emplace_back(&y, &x);
     }
 
     // Every pair touching now, by key (a flat list, sorted once: cheaper than a tree). Trigger
@@ -824,6 +827,7 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
     // once, in flat lists, whatever the number of colliders.
     void currentPairs() {
         found.clear();
+        candidates.clear();
         auto byLeft = [](const Swept& x, const Swept& y) { return x.minX < y.minX; };
         if (bareChanged) {
             bareChanged = false;
@@ -869,6 +873,20 @@ struct PhysicsService::Impl : b2ContactFilter, b2ContactListener {
             while (from < bare.size() && bare[from].minX < left) ++from;
             for (std::size_t j = from; j < bare.size() && bare[j].minX <= x.maxX; ++j)
                 if (bare[j].maxX >= x.minX) meet(x, bare[j]);
+        }
+        constexpr std::size_t kTestAhead = 6;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (i + kTestAhead < candidates.size()) {
+                const auto [self, other] = candidates[i + kTestAhead];
+                __builtin_prefetch(self->rec);
+                __builtin_prefetch(other->rec);
+                __builtin_prefetch(self->shape);
+                __builtin_prefetch(other->shape);
+                __builtin_prefetch(reinterpret_cast<const char*>(other->shape) + 64);  // a polygon's points
+                __builtin_prefetch(self->at);
+                __builtin_prefetch(other->at);
+            }
+            testTrigger(*candidates[i].first, *candidates[i].second);
         }
         for (const Touch& t : touching) {
             // No contact of a collider that is off is left: going off destroys its fixtures.
