@@ -6,7 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
@@ -118,6 +121,31 @@ void BM_PhysicsStep(benchmark::State& state) {
     perCollider(state, s.colliders);
 }
 BENCHMARK(BM_PhysicsStep)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// Every size in one process, stepped in turns, one whole swing of the movers (100 steps) a turn:
+// on a loud machine a noisy spell then falls on all sizes alike, and the cheapest turn of each
+// size is the one least disturbed. Reports that per size and the ratio of 2000 to 250, the
+// figure that should stay within 1.3 (separate runs of BM_PhysicsStep swing by more than that).
+void BM_PhysicsStepInTurns(benchmark::State& state) {
+    constexpr std::array sizes{250, 500, 1000, 2000};
+    constexpr int stepsPerTurn = 100;  // the movers' period: 2 s of 0.02 s steps
+    std::vector<std::unique_ptr<PhysicsScene>> scenes;
+    for (const int n : sizes) scenes.push_back(std::make_unique<PhysicsScene>(n));
+    std::array<double, sizes.size()> best;
+    best.fill(1e300);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int k = 0; k < stepsPerTurn; ++k) scenes[i]->step();
+            const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+            best[i] = std::min(best[i], spent.count() / (stepsPerTurn * scenes[i]->colliders));
+        }
+    }
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        state.counters["ns/collider@" + std::to_string(sizes[i])] = best[i];
+    state.counters["2000:250"] = best.back() / best.front();
+}
+BENCHMARK(BM_PhysicsStepInTurns)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Nothing moves between queries.
 void BM_PhysicsPointQuery(benchmark::State& state) {
